@@ -1,0 +1,63 @@
+// DOS file services over the host's files: open existing, position, read, close, with DOS errors.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+// DOS error numbers the file services can give.
+enum class DosError : uint8_t {
+  None = 0,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  NoHandleFree = 4,
+  AccessDenied = 5,
+  InvalidHandle = 6,
+  NotEnoughMemory = 8,
+  InvalidAccess = 12,
+  SeekError = 25,
+  ReadFault = 30,
+  GeneralFailure = 31,
+};
+
+// The DOS error that fits a host errno; one table for every file step.
+[[nodiscard]] DosError dosErrorFor(int hostErrno, DosError otherwise);
+
+class DosFiles {
+ public:
+  // DOS's default of twenty handles, five taken by the standard devices.
+  static constexpr int kHandles = 15;
+
+  DosFiles() = default;
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+  ~DosFiles();
+
+  struct Opened {
+    uint16_t handle = 0;
+    DosError error = DosError::None;
+  };
+  struct Read {
+    uint32_t bytes = 0;
+    DosError error = DosError::None;
+  };
+
+  // Opens an existing file for reading, by the name as given, relative to the current folder.
+  [[nodiscard]] Opened open(const std::string& name);
+  // Positions to an absolute byte offset; a position behind the end is no failure.
+  [[nodiscard]] DosError seek(uint16_t handle, uint32_t offset);
+  // Reads up to count bytes; fewer only at the end of the file.
+  [[nodiscard]] Read read(uint16_t handle, uint8_t* into, uint32_t count);
+  [[nodiscard]] DosError close(uint16_t handle);
+
+  // How many handles are open.
+  [[nodiscard]] int openCount() const;
+
+ private:
+  [[nodiscard]] int* slot(uint16_t handle);
+  std::array<int, kHandles> hostFds_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+}  // namespace pc

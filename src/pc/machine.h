@@ -1,0 +1,162 @@
+// The emulated PC: memory, VGA, keyboard, run time, and the machine clock that drives them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/bios_keys.h"
+#include "pc/display_end.h"
+#include "pc/display_timing.h"
+#include "pc/dos_files.h"
+#include "pc/event.h"
+#include "pc/heap.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/random_generator.h"
+#include "pc/speed_profile.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+// The time of day of the PC's clock, as DOS reports it.
+struct TimeOfDay {
+  uint8_t hours = 0;
+  uint8_t minutes = 0;
+  uint8_t seconds = 0;
+  uint8_t hundredths = 0;
+};
+
+// A key pressed on the keyboard at a moment of the machine clock.
+struct ScriptedKey {
+  Picoseconds at = 0;
+  NamedKey key;
+};
+
+struct MachineConfig {
+  SpeedProfile speed = defaultSpeedProfile();
+  uint32_t heapBytes = kDefaultHeapBytes;
+  TimeOfDay startTime;            // the time of day at power-on
+  std::optional<uint64_t> seed;   // seeds the generator in place of the time of day
+  std::vector<ScriptedKey> keys;  // pressed as the clock passes them, in time order
+  // Draw n of the random generator is answered with drawAnswers[n] where that is set; the draw
+  // is still made, so later draws stay what they would have been.
+  std::vector<std::optional<uint16_t>> drawAnswers;
+  bool echoConsole = true;  // also write the console's text to standard output
+};
+
+// Thrown to leave the program: the run time's exit, its error stop, or an end from outside.
+struct ProgramExit {
+  int code;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config = {});
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  void setDisplayEnd(DisplayEnd* display) { display_ = display; }
+  void setObserver(Observer* observer) {
+    observer_ = observer;
+    detail_ = observer != nullptr && observer->wantsDetail();
+  }
+
+  // Runs a program on this machine until it exits; returns its exit code (0 if it returns).
+  int run(const std::function<void()>& program);
+
+  [[nodiscard]] Memory& memory() { return memory_; }
+  [[nodiscard]] Vga& vga() { return vga_; }
+  [[nodiscard]] const Vga& vga() const { return vga_; }
+  [[nodiscard]] Keyboard& keyboard() { return keyboard_; }
+  [[nodiscard]] Heap& heap() { return heap_; }
+  [[nodiscard]] DosFiles& files() { return files_; }
+  [[nodiscard]] RandomGenerator& random() { return random_; }
+  [[nodiscard]] const MachineConfig& config() const { return config_; }
+
+  // The machine clock.
+  [[nodiscard]] Picoseconds now() const { return now_; }
+  // Moves the clock on; every refresh and scripted key it passes happens on the way.
+  void advance(Picoseconds duration) {
+    now_ += duration;
+    if (now_ >= nextEvent_) serviceEvents();
+  }
+  // Moves the clock on to the next refresh or scripted key, whichever comes first.
+  void idle();
+  // How far the refresh under way has run.
+  [[nodiscard]] Picoseconds timeInRefresh() const { return now_ - refreshStartedAt_; }
+  [[nodiscard]] TimeOfDay timeOfDay() const;
+
+  // The costs of the speed profile.
+  void chargePortAccess() { advance(config_.speed.portAccessPs); }
+  void chargeTransfer(uint32_t bytes, bool touchesVideo);
+  void chargeSpin(uint32_t passes) { advance(config_.speed.spinPassPs * passes); }
+
+  // Presses a key now, as the keyboard interrupt would.
+  void pressKey(const NamedKey& key);
+
+  // Whether anyone observes; checked before building an event, so tracing costs nothing unseen.
+  [[nodiscard]] bool observed() const { return observer_ != nullptr; }
+  [[nodiscard]] bool observedInDetail() const { return detail_; }
+  void emit(Event event);
+
+  // Text the program writes to standard output.
+  void writeConsole(std::string_view text);
+  [[nodiscard]] const std::string& console() const { return console_; }
+
+  // Ends the program with code: tells the observer, then unwinds to run().
+  [[noreturn]] void exitProgram(int code);
+
+  // The run time's own state.
+  struct RuntimeState {
+    std::optional<uint8_t> pendingScan;  // an extended key's scan code, for the next key read
+    uint32_t draws = 0;                  // draws made from the random generator
+  };
+  [[nodiscard]] RuntimeState& runtime() { return runtime_; }
+
+  [[nodiscard]] uint64_t refreshesShown() const { return refreshesShown_; }
+
+ private:
+  void serviceEvents();
+  void present(uint64_t number, Picoseconds at);
+  void scheduleNextEvent();
+
+  MachineConfig config_;
+  Memory memory_;
+  Vga vga_;
+  Keyboard keyboard_;
+  Heap heap_;
+  DosFiles files_;
+  RandomGenerator random_;
+  RuntimeState runtime_;
+  DisplayEnd* display_ = nullptr;
+  Observer* observer_ = nullptr;
+  bool detail_ = false;
+  std::string console_;
+
+  Picoseconds now_ = 0;
+  Picoseconds nextEvent_ = 0;
+  Picoseconds refreshStartedAt_ = 0;
+  uint64_t nextRefresh_ = 1;
+  uint64_t refreshesShown_ = 0;
+  size_t nextKey_ = 0;
+};
+
+// The machine the program runs on; the program's procedures reach it through the run time.
+[[nodiscard]] Machine& currentMachine();
+
+// Makes a machine the current one for its lifetime, and the previous one current again after.
+class ScopedMachine {
+ public:
+  explicit ScopedMachine(Machine& machine);
+  ScopedMachine(const ScopedMachine&) = delete;
+  ScopedMachine& operator=(const ScopedMachine&) = delete;
+  ~ScopedMachine();
+
+ private:
+  Machine* previous_;
+};
+
+}  // namespace pc

@@ -1,0 +1,49 @@
+// The PC's one megabyte of real-mode address space: conventional memory, video memory, ROM.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace pc {
+
+inline constexpr uint32_t kAddressSpaceBytes = 1 << 20;
+// Slack behind the last megabyte, so that any segment:offset and any run of up to 64 KiB from it
+// stays inside the buffer, whatever a caller passes.
+inline constexpr uint32_t kSlackBytes = 2 << 16;
+inline constexpr uint16_t kVideoSegment = 0xA000;  // the 320x200x256 mode's video memory
+inline constexpr uint32_t kVideoBytes = 64'000;
+inline constexpr uint16_t kRomSegment = 0xF000;
+
+// The whole address space, owned in one block so that segment arithmetic is plain indexing.
+class Memory {
+ public:
+  Memory() : bytes_(std::make_unique<std::array<uint8_t, kAddressSpaceBytes + kSlackBytes>>()) {}
+
+  // The byte at segment:offset. Addresses past one megabyte reach the slack, as on a PC whose
+  // 21st address line is enabled.
+  [[nodiscard]] uint8_t* at(uint16_t segment, uint16_t offset) {
+    return bytes_->data() + uint32_t{segment} * 16 + offset;
+  }
+  [[nodiscard]] const uint8_t* at(uint16_t segment, uint16_t offset) const {
+    return bytes_->data() + uint32_t{segment} * 16 + offset;
+  }
+
+  // The segment at which a byte of this memory lies, for a byte that starts a paragraph.
+  [[nodiscard]] uint16_t segmentOf(const uint8_t* byte) const {
+    return static_cast<uint16_t>((byte - bytes_->data()) / 16);
+  }
+
+  // Whether the pointer lies inside this address space.
+  [[nodiscard]] bool contains(const uint8_t* byte) const {
+    return byte >= bytes_->data() && byte < bytes_->data() + kAddressSpaceBytes;
+  }
+
+  [[nodiscard]] uint8_t* video() { return at(kVideoSegment, 0); }
+  [[nodiscard]] const uint8_t* video() const { return at(kVideoSegment, 0); }
+
+ private:
+  std::unique_ptr<std::array<uint8_t, kAddressSpaceBytes + kSlackBytes>> bytes_;
+};
+
+}  // namespace pc
