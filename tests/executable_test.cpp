@@ -1,0 +1,84 @@
+// The uvra executable driven through its command line, headless, read back from its trace.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "run_program.h"
+
+namespace {
+
+using testing_run::readLines;
+using testing_run::runUvra;
+using testing_run::ScratchFolder;
+
+// The "op" of a trace line.
+std::string opOf(const std::string& line) {
+  static const std::regex op(R"re("op":"([A-Za-z]+)")re");
+  std::smatch m;
+  return std::regex_search(line, m, op) ? m[1].str() : "";
+}
+
+TEST(ExecutableTest, AHeadlessRunThatCannotGetItsScreensStopsWith203AfterTheModeSet) {
+  ScratchFolder folder;
+  const auto run = runUvra({"--headless", "--heap", "100000", "--trace", "t.jsonl"}, folder.path());
+  EXPECT_EQ(run.exitCode, 203);
+  EXPECT_EQ(run.out, "Runtime error 203 at 0002:0049.\n");
+  const auto lines = readLines(folder / "t.jsonl");
+  std::vector<std::string> ops;
+  for (const auto& line : lines) {
+    if (opOf(line) != "Refresh") ops.push_back(opOf(line));
+  }
+  EXPECT_EQ(ops, (std::vector<std::string>{"SetGraphicsMode", "AllocateScreens", "Exit"}));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(R"("code":203)"), std::string::npos);
+  for (const auto& line : lines) {
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"re(\{"t":\d+,"op":"\w+".*\})re"))) << line;
+  }
+}
+
+TEST(ExecutableTest, BadOptionsSayWhatIsWrongAndExitWith64) {
+  const std::vector<std::vector<std::string>> kBad = {{"--speed", "8088"},
+                                                      {"--key", "soon"},
+                                                      {"--key", "100:hyper"},
+                                                      {"--reveal", "256"},
+                                                      {"--closing", "-1"},
+                                                      {"--heap", "700000"},
+                                                      {"--seed", "x"},
+                                                      {"--scale", "0"},
+                                                      {"--no-such-option"},
+                                                      {"stray-argument"},
+                                                      {"--key"}};
+  ScratchFolder folder;
+  for (const auto& arguments : kBad) {
+    SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : ""));
+    const auto run = runUvra(arguments, folder.path());
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("uvra: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("usage: uvra"), std::string::npos);
+  }
+}
+
+TEST(ExecutableTest, HelpAndVersionGoToStandardOutput) {
+  ScratchFolder folder;
+  const auto help = runUvra({"--help"}, folder.path());
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--headless", "--key", "--seed", "--reveal", "--closing", "--speed",
+                             "--heap", "--trace", "--capture"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const auto version = runUvra({"--version"}, folder.path());
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("uvra ", 0), 0u);
+}
+
+TEST(ExecutableTest, ATraceThatCannotBeWrittenIsSaidInOneLineBeforeTheShow) {
+  ScratchFolder folder;
+  const auto run = runUvra({"--headless", "--trace", "no/such/folder/t.jsonl"}, folder.path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("no/such/folder/t.jsonl"), std::string::npos);
+}
+
+}  // namespace
