@@ -53,7 +53,8 @@ TEST_F(AdapterTest, SetColorWritesOneEntryAndLeavesTheRest) {
 
 TEST_F(AdapterTest, TheDacAdvancesAfterBlueAndKeepsSixBits) {
   hw::PortOut(pc::kDacWriteIndexPort, 255);
-  for (uint8_t v : {0xC1, 0x42, 0x3F, 7, 8, 9}) hw::PortOut(pc::kDacDataPort, v);
+  for (const int v : {0xC1, 0x42, 0x3F, 7, 8, 9})
+    hw::PortOut(pc::kDacDataPort, static_cast<uint8_t>(v));
   const auto& dac = machine_.vga().dac();
   EXPECT_EQ(dac[255 * 3], 0x01);  // only the low six bits are kept
   EXPECT_EQ(dac[255 * 3 + 1], 0x02);

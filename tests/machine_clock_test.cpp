@@ -17,7 +17,9 @@ TEST(MachineClockTest, RefreshesComeAt70086MillihertzWithoutDrift) {
   for (uint64_t k : {0ull, 1ull, 2ull, 1'006ull, 1'007ull, 123'456'789ull}) {
     SCOPED_TRACE(k);
     EXPECT_EQ(pc::refreshAt(pc::refreshStart(k)), k);
-    if (k > 0) EXPECT_EQ(pc::refreshAt(pc::refreshStart(k) - 1), k - 1);
+    if (k > 0) {
+      EXPECT_EQ(pc::refreshAt(pc::refreshStart(k) - 1), k - 1);
+    }
   }
 }
 
