@@ -2,6 +2,7 @@
 
 #include "pc/runtime.h"
 #include "sequence/phase_trace.h"
+#include "transitions/closing.h"
 #include "video/adapter.h"
 #include "video/screens.h"
 
@@ -12,6 +13,8 @@ constexpr uint8_t kScreensAllocated = 3;
 constexpr uint8_t kTitleColour = 1;      // the DAC entry of the title text, black at start-up
 constexpr int16_t kFirstPanOffset = 1;   // the strip column at the display's left edge, first
 constexpr int16_t kLastPanOffset = 194;  // and last (C2h)
+constexpr uint8_t kClosingKinds = 5;     // the closing kind is 1 + a draw below this bound
+constexpr uint8_t kClosingColour = 0;    // the colour the closing transition leaves the display in
 constexpr uint8_t kExitCode = 0;
 
 // The pan offset: the sequence's own 16-bit counter, which the key test may move to a sweep's end.
@@ -65,8 +68,12 @@ void PanUntilKey() {
 
 void RunIntro() {
   StartUp();
+  (void)rt::Random(11);  // the reveal's draw
   PanUntilKey();
   (void)rt::ReadKey();
+  const auto kind = static_cast<uint8_t>(1 + rt::Random(kClosingKinds));
+  CloseScreen(DisplayScreen, kClosingColour, kind);
+  TracePhase("CloseScreen", "kind", kind);
   SetTextMode();
   rt::Halt(kExitCode);
 }
