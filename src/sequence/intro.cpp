@@ -2,6 +2,7 @@
 
 #include "pc/runtime.h"
 #include "sequence/phase_trace.h"
+#include "sequence/title_card.h"
 #include "video/adapter.h"
 #include "video/screens.h"
 
@@ -9,7 +10,6 @@ namespace uvra {
 namespace {
 
 constexpr uint8_t kScreensAllocated = 3;
-constexpr uint8_t kTitleColour = 1;      // the DAC entry of the title text, black at start-up
 constexpr int16_t kFirstPanOffset = 1;   // the strip column at the display's left edge, first
 constexpr int16_t kLastPanOffset = 194;  // and last (C2h)
 constexpr uint8_t kExitCode = 0;
@@ -65,6 +65,11 @@ void PanUntilKey() {
 
 void RunIntro() {
   StartUp();
+  ShowTitleCard();
+  TracePhase("ShowTitleCard");
+  // The two pictures are loaded here, while the title stands in white.
+  HideTitleCard();
+  TracePhase("HideTitleCard");
   PanUntilKey();
   (void)rt::ReadKey();
   SetTextMode();
