@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "font_file.h"
-#include "host_process.h"
 #include "pc/runtime.h"
 #include "pc_fixture.h"
+#include "run_program.h"
 
 namespace {
 
@@ -89,16 +89,15 @@ TEST(RomFontTool, TakesOnlyAnEightByEightPsf1FontAndNamesThePackageOtherwise) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const testing_host::TempFolder folder;
-    if (c.writeFile)
-      writeGzip(folder.path() / "font.psf.gz", psf1(c.magic0, c.charSize, c.glyphBytes));
-    const auto result = testing_host::runIn(
-        folder.path(), std::string("'") + UVRA_ROMFONT_TOOL + "' font.psf.gz glyphs.cpp");
-    EXPECT_EQ(result.exitCode == 0, c.accepted) << result.output;
-    EXPECT_EQ(std::filesystem::exists(folder.path() / "glyphs.cpp"), c.accepted);
+    const testing_run::ScratchFolder folder;
+    if (c.writeFile) writeGzip(folder / "font.psf.gz", psf1(c.magic0, c.charSize, c.glyphBytes));
+    const auto result =
+        testing_run::runProgram(UVRA_ROMFONT_TOOL, {"font.psf.gz", "glyphs.cpp"}, folder.path());
+    EXPECT_EQ(result.exitCode == 0, c.accepted) << result.err;
+    EXPECT_EQ(std::filesystem::exists(folder / "glyphs.cpp"), c.accepted);
     if (c.accepted) continue;
-    EXPECT_NE(result.output.find("font.psf.gz"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("console-data"), std::string::npos) << result.output;
+    EXPECT_NE(result.err.find("font.psf.gz"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("console-data"), std::string::npos) << result.err;
   }
 }
 

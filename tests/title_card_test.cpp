@@ -9,14 +9,13 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "font_file.h"
-#include "host_process.h"
 #include "pc/vga.h"
 #include "pc_fixture.h"
+#include "run_program.h"
 #include "video/adapter.h"
 
 namespace {
@@ -208,9 +207,8 @@ struct TitleTrace {
 
 TitleTrace readTrace(const std::filesystem::path& path) {
   TitleTrace trace;
-  std::ifstream in(path);
   int64_t refresh = 0;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : testing_run::readLines(path)) {
     const std::string op = fieldOf(line, "op");
     if (op == "Refresh") refresh = std::stoll(fieldOf(line, "n"));
     if (op == "SetColor" && fieldOf(line, "index") == "1") {
@@ -263,13 +261,12 @@ TEST(TitleCardShow, FadesInAndOutOverSixtyThreeRefreshesEachAtEverySpeed) {
   constexpr const char* kSpeeds[] = {"486", "386", "pentium"};
   for (const char* speed : kSpeeds) {
     SCOPED_TRACE(speed);
-    const testing_host::TempFolder folder;
+    const testing_run::ScratchFolder folder;
     // The key ends the show as soon as the pan starts.
-    const auto result = testing_host::runIn(folder.path(), std::string("'") + UVRA_EXECUTABLE +
-                                                               "' --headless --key 2500 --speed " +
-                                                               speed + " --trace t.jsonl");
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    const TitleTrace trace = readTrace(folder.path() / "t.jsonl");
+    const auto result = testing_run::runUvra(
+        {"--headless", "--key", "2500", "--speed", speed, "--trace", "t.jsonl"}, folder.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const TitleTrace trace = readTrace(folder / "t.jsonl");
 
     // Start-up blacks entry 1, then 63 levels up and 63 down.
     ASSERT_EQ(trace.levels.size(), 1u + 63 + 63);
@@ -294,12 +291,11 @@ TEST(TitleCardShow, FadesInAndOutOverSixtyThreeRefreshesEachAtEverySpeed) {
 TEST(TitleCardShow, CapturedRefreshInTheFadeInShowsTheTitleInGrey) {
   const testing_font::Glyphs glyphs = testing_font::fileGlyphs();
   const Picture title = testing_font::titlePicture(glyphs, 0);
-  const testing_host::TempFolder folder;
-  const auto result =
-      testing_host::runIn(folder.path(), std::string("'") + UVRA_EXECUTABLE +
-                                             "' --headless --trace t.jsonl --capture frames/");
-  ASSERT_EQ(result.exitCode, 0) << result.output;
-  const TitleTrace trace = readTrace(folder.path() / "t.jsonl");
+  const testing_run::ScratchFolder folder;
+  const auto result = testing_run::runUvra(
+      {"--headless", "--trace", "t.jsonl", "--capture", "frames/"}, folder.path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const TitleTrace trace = readTrace(folder / "t.jsonl");
   ASSERT_EQ(trace.levels.size(), 1u + 63 + 63);
   ASSERT_EQ(trace.levels[32], "[32,32,32]");
 
@@ -307,7 +303,7 @@ TEST(TitleCardShow, CapturedRefreshInTheFadeInShowsTheTitleInGrey) {
   // refresh 1), is the first to show it.
   char name[16];
   std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(trace.refreshOfLevel[32]));
-  const std::vector<uint8_t> rgb = readRgbPng(folder.path() / "frames" / name);
+  const std::vector<uint8_t> rgb = readRgbPng(folder / "frames" / name);
   ASSERT_EQ(rgb.size(), title.size() * 3);
   constexpr uint8_t kGrey32 = (32 << 2) | (32 >> 4);  // level 32 in 8 bits
   int wrong = 0;

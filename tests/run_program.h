@@ -1,0 +1,45 @@
+// Runs a program of the build as a user would, in a folder of the test's, and keeps what it said.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_run {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs program with arguments in folder; extraEnv entries are NAME=VALUE pairs added to (or
+// replacing in) the test's environment.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& folder,
+                   const std::vector<std::string>& extraEnv = {});
+
+// Runs the uvra executable of the build.
+Outcome runUvra(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                const std::vector<std::string>& extraEnv = {});
+
+// A fresh empty folder for one test, removed when it goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] std::filesystem::path operator/(const std::string& name) const {
+    return path_ / name;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The lines of a text file.
+std::vector<std::string> readLines(const std::filesystem::path& file);
+
+}  // namespace testing_run
