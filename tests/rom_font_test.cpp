@@ -62,7 +62,7 @@ void writeGzip(const std::filesystem::path& path, const std::vector<uint8_t>& by
   gzclose(file);
 }
 
-// A PSF1 font: the header, then glyphs bytes of glyph data (a run of 1, 2, 3, ...).
+// A PSF1 font of 256 glyphs: its header, then glyphBytes bytes of glyphs (a run 1, 2, 3, ...).
 std::vector<uint8_t> psf1(uint8_t magic0, uint8_t charSize, size_t glyphBytes) {
   std::vector<uint8_t> bytes{magic0, 0x04, 0x00, charSize};
   for (size_t i = 0; i < glyphBytes; ++i) bytes.push_back(static_cast<uint8_t>(i + 1));
