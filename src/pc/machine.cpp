@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "pc/rom_font.h"
+
 namespace pc {
 namespace {
 
@@ -26,6 +28,7 @@ uint32_t crcOf(const uint8_t* bytes, size_t length, uint32_t crc = 0) {
 Machine::Machine(MachineConfig config) : config_(std::move(config)), heap_(config_.heapBytes) {
   std::stable_sort(config_.keys.begin(), config_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
+  installRomFont(memory_);
   scheduleNextEvent();
 }
 

@@ -2,6 +2,7 @@
 
 #include "pc/runtime.h"
 #include "sequence/phase_trace.h"
+#include "sequence/title_card.h"
 #include "transitions/closing.h"
 #include "video/adapter.h"
 #include "video/screens.h"
@@ -10,7 +11,6 @@ namespace uvra {
 namespace {
 
 constexpr uint8_t kScreensAllocated = 3;
-constexpr uint8_t kTitleColour = 1;      // the DAC entry of the title text, black at start-up
 constexpr int16_t kFirstPanOffset = 1;   // the strip column at the display's left edge, first
 constexpr int16_t kLastPanOffset = 194;  // and last (C2h)
 constexpr uint8_t kClosingKinds = 5;     // the closing kind is 1 + a draw below this bound
@@ -68,6 +68,11 @@ void PanUntilKey() {
 
 void RunIntro() {
   StartUp();
+  ShowTitleCard();
+  TracePhase("ShowTitleCard");
+  // The two pictures are loaded here, while the title stands in white.
+  HideTitleCard();
+  TracePhase("HideTitleCard");
   (void)rt::Random(11);  // the reveal's draw
   PanUntilKey();
   (void)rt::ReadKey();

@@ -1,0 +1,23 @@
+# The emulated PC's ROM 8x8 character table (codes 0-127), made at build time from the 8x8
+# console font of the console-data package by the host tool uvra-romfont, and compiled into
+# uvra_core. The generated source stays in the build folder.
+set(UVRA_ROM_FONT "/usr/share/consolefonts/iso01a-8x8.psf.gz"
+    CACHE FILEPATH "The 8x8 PSF1 console font whose codes 0-127 become the emulated ROM's table")
+if(NOT EXISTS "${UVRA_ROM_FONT}")
+  message(FATAL_ERROR
+          "The 8x8 console font ${UVRA_ROM_FONT} is missing. The PC's 8x8 character set comes "
+          "from the console-data package: install console-data (scripts/setup does), or set "
+          "UVRA_ROM_FONT to an 8x8 PSF1 font.")
+endif()
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/romfont ${CMAKE_BINARY_DIR}/tools/romfont)
+
+set(UVRA_ROM_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/rom_font_glyphs.cpp)
+add_custom_command(
+  OUTPUT ${UVRA_ROM_FONT_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND uvra-romfont ${UVRA_ROM_FONT} ${UVRA_ROM_FONT_SOURCE}
+  DEPENDS uvra-romfont ${UVRA_ROM_FONT}
+  COMMENT "Making the ROM's 8x8 character table from ${UVRA_ROM_FONT}"
+  VERBATIM)
+target_sources(uvra_core PRIVATE ${UVRA_ROM_FONT_SOURCE})
