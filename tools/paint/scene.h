@@ -1,0 +1,30 @@
+#pragma once
+
+#include "image.h"
+#include "palette.h"
+
+namespace paint {
+
+inline constexpr int kPanoramaWidth = 515;
+inline constexpr int kPanoramaHeight = 200;
+inline constexpr int kPictureWidth = 320;
+inline constexpr int kPictureHeight = 200;
+
+// First row of the lake; everything above it is sky, planet and mountains.
+inline constexpr int kHorizonRow = 132;
+// Column where the sun went down behind the ranges; the sky glow and lit faces follow it.
+inline constexpr int kSunX = 168;
+
+// The two stored pictures cut from the panorama.
+struct Pictures {
+  IndexImage first;
+  IndexImage second;
+};
+
+// Returns the whole panorama, kPanoramaWidth x kPanoramaHeight, in the palette of buildPalette().
+IndexImage paintPanorama(const Palette& palette);
+
+// Returns picture 1 (panorama columns 0..319) and picture 2 (columns 320..514, then index 0).
+Pictures splitPanorama(const IndexImage& panorama);
+
+}  // namespace paint
