@@ -2,6 +2,7 @@
 
 #include "pc/runtime.h"
 #include "sequence/phase_trace.h"
+#include "transitions/reveal.h"
 #include "video/adapter.h"
 #include "video/screens.h"
 
@@ -13,6 +14,7 @@ constexpr uint8_t kTitleColour = 1;      // the DAC entry of the title text, bla
 constexpr int16_t kFirstPanOffset = 1;   // the strip column at the display's left edge, first
 constexpr int16_t kLastPanOffset = 194;  // and last (C2h)
 constexpr uint8_t kExitCode = 0;
+constexpr uint16_t kRevealKinds = 11;  // the reveal kind is drawn from 1 to 11
 
 // The pan offset: the sequence's own 16-bit counter, which the key test may move to a sweep's end.
 int16_t PanOffset;
@@ -65,6 +67,9 @@ void PanUntilKey() {
 
 void RunIntro() {
   StartUp();
+  const auto kind = static_cast<uint8_t>(1 + rt::Random(kRevealKinds));
+  Reveal(ScreenTable.handle[2], DisplayScreen, kind);
+  TracePhase("Reveal", "kind", kind);
   PanUntilKey();
   (void)rt::ReadKey();
   SetTextMode();
