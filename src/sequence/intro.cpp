@@ -4,6 +4,7 @@
 #include "sequence/phase_trace.h"
 #include "sequence/title_card.h"
 #include "transitions/closing.h"
+#include "transitions/reveal.h"
 #include "video/adapter.h"
 #include "video/screens.h"
 
@@ -13,8 +14,9 @@ namespace {
 constexpr uint8_t kScreensAllocated = 3;
 constexpr int16_t kFirstPanOffset = 1;   // the strip column at the display's left edge, first
 constexpr int16_t kLastPanOffset = 194;  // and last (C2h)
-constexpr uint8_t kClosingKinds = 5;     // the closing kind is 1 + a draw below this bound
+constexpr uint16_t kClosingKinds = 5;    // the closing kind is 1 + a draw below this bound
 constexpr uint8_t kClosingColour = 0;    // the colour the closing transition leaves the display in
+constexpr uint16_t kRevealKinds = 11;    // the reveal kind is 1 + a draw below this bound
 constexpr uint8_t kExitCode = 0;
 
 // The pan offset: the sequence's own 16-bit counter, which the key test may move to a sweep's end.
@@ -73,12 +75,14 @@ void RunIntro() {
   // The two pictures are loaded here, while the title stands in white.
   HideTitleCard();
   TracePhase("HideTitleCard");
-  (void)rt::Random(11);  // the reveal's draw
+  const auto revealKind = static_cast<uint8_t>(1 + rt::Random(kRevealKinds));
+  Reveal(ScreenTable.handle[2], DisplayScreen, revealKind);
+  TracePhase("Reveal", "kind", revealKind);
   PanUntilKey();
   (void)rt::ReadKey();
-  const auto kind = static_cast<uint8_t>(1 + rt::Random(kClosingKinds));
-  CloseScreen(DisplayScreen, kClosingColour, kind);
-  TracePhase("CloseScreen", "kind", kind);
+  const auto closingKind = static_cast<uint8_t>(1 + rt::Random(kClosingKinds));
+  CloseScreen(DisplayScreen, kClosingColour, closingKind);
+  TracePhase("CloseScreen", "kind", closingKind);
   SetTextMode();
   rt::Halt(kExitCode);
 }

@@ -80,4 +80,9 @@ void CopyRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Screen source, int
   hw::ChargeTransfer(static_cast<uint32_t>(w * h), touchesVideo(source, destination));
 }
 
+void ChargeScreenMove(Screen source, Screen destination, uint32_t bytes) {
+  TraceDrawing("ChargeScreenMove", {{"bytes", bytes}});
+  hw::ChargeTransfer(bytes, touchesVideo(source, destination));
+}
+
 }  // namespace uvra

@@ -46,5 +46,8 @@ void CopyScreen(Screen source, Screen destination);
 // Copies the rectangle (x1, y1)-(x2, y2) of source, corners included, to (dx, dy) of destination.
 void CopyRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Screen source, int16_t dx, int16_t dy,
               Screen destination);
+// Charges the time of bytes that a caller moved itself from source to destination, as one copy
+// at the speed of the memory it touched; moves nothing.
+void ChargeScreenMove(Screen source, Screen destination, uint32_t bytes);
 
 }  // namespace uvra

@@ -1,0 +1,201 @@
+// The show with each reveal kind, run through its command line and read back from its trace.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/show.h"
+#include "pc/machine.h"
+#include "screen_fixture.h"
+#include "sequence/intro.h"
+#include "video/screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_pc::BytesOf;
+using testing_pc::OffsetOf;
+using testing_pc::Pixels;
+
+// One line of the trace, with the few fields these tests read.
+struct TraceEntry {
+  uint64_t t = 0;
+  std::string op;
+  std::string line;
+
+  // The number after "key":, or nothing.
+  [[nodiscard]] std::optional<int64_t> number(const std::string& key) const {
+    const auto at = line.find("\"" + key + "\":");
+    if (at == std::string::npos) return std::nullopt;
+    return std::stoll(line.substr(at + key.size() + 3));
+  }
+  // The eight hex digits of "key":"xxxxxxxx", or nothing.
+  [[nodiscard]] std::optional<uint32_t> hex(const std::string& key) const {
+    const auto at = line.find("\"" + key + "\":\"");
+    if (at == std::string::npos) return std::nullopt;
+    return static_cast<uint32_t>(std::stoul(line.substr(at + key.size() + 4, 8), nullptr, 16));
+  }
+};
+
+std::vector<TraceEntry> ReadTrace(const fs::path& path) {
+  std::vector<TraceEntry> entries;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    TraceEntry entry;
+    entry.line = line;
+    entry.t = static_cast<uint64_t>(*entry.number("t"));
+    const auto op = line.find("\"op\":\"") + 6;
+    entry.op = line.substr(op, line.find('"', op) - op);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// The working folder for the length of a scope: the show finds its own file in it.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+  ~WorkingFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+uint32_t Crc(const uint8_t* bytes, size_t length, uint32_t crc = 0) {
+  return static_cast<uint32_t>(crc32(crc, bytes, static_cast<uInt>(length)));
+}
+
+// The same show played on a machine of the test's own, up to the end of the reveal: what the
+// display held before it, the first picture it brought, and when it began and ended.
+struct RevealSeen {
+  Pixels before;
+  pc::DacRegisters dac{};
+  Pixels picture;
+  uint64_t startUs = 0;
+  uint64_t endUs = 0;
+};
+
+class RevealReference final : public pc::Observer {
+ public:
+  explicit RevealReference(pc::Machine& machine) : machine_(machine) {}
+  [[nodiscard]] bool wantsDetail() const override { return true; }
+  void onEvent(uint64_t timeUs, const pc::Event& event) override {
+    if (event.op != "Reveal") return;
+    if (!event.phase) {
+      seen.startUs = timeUs;
+      seen.before = BytesOf(uvra::DisplayScreen);
+      seen.dac = machine_.vga().dac();
+      return;
+    }
+    seen.endUs = timeUs;
+    seen.picture = BytesOf(uvra::ScreenTable.handle[2]);
+    throw pc::ProgramExit{0};  // the rest of the show is not needed
+  }
+
+  RevealSeen seen;
+
+ private:
+  pc::Machine& machine_;
+};
+
+RevealSeen PlayUpToTheRevealsEnd(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv{"uvra"};
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  const host::ParsedCommandLine parsed =
+      host::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+  pc::MachineConfig config = host::machineConfigFor(*parsed.options);
+  config.echoConsole = false;
+  pc::Machine machine(std::move(config));
+  RevealReference reference(machine);
+  machine.setObserver(&reference);
+  const WorkingFolder folder(UVRA_BUILD_DIR);
+  (void)machine.run([] { uvra::RunIntro(); });
+  return reference.seen;
+}
+
+struct ShowCase {
+  int kind;
+  int lastColumn;  // the kind leaves columns 0 to lastColumn of rows 0 to lastRow as the picture
+  int lastRow;
+};
+
+constexpr ShowCase kShows[] = {{1, 319, 199}, {2, 319, 199},  {3, 319, 199}, {4, 319, 199},
+                               {5, 319, 199}, {6, 319, 199},  {7, 319, 199}, {8, 319, 199},
+                               {9, 319, 198}, {10, 319, 199}, {11, 318, 198}};
+
+// A reveal lasts at least this many refreshes at the default speed.
+constexpr size_t kManyRefreshes = 20;
+
+TEST(RevealShowTest, EachKindBringsTheFirstPictureOverManyRefreshes) {
+  const fs::path folder = fs::path(::testing::TempDir()) / "uvra_reveal_show";
+  fs::create_directories(folder);
+  for (const ShowCase& c : kShows) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    const fs::path tracePath = folder / ("reveal" + std::to_string(c.kind) + ".jsonl");
+    const std::vector<std::string> arguments{"--headless", "--reveal", std::to_string(c.kind),
+                                             "--key", "15000"};
+    std::string command = "cd \"" UVRA_BUILD_DIR "\" && \"" UVRA_EXECUTABLE "\"";
+    for (const std::string& a : arguments) command += " " + a;
+    command += " --trace \"" + tracePath.string() + "\"";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+
+    const std::vector<TraceEntry> trace = ReadTrace(tracePath);
+    const TraceEntry* reveal = nullptr;
+    for (const TraceEntry& entry : trace) {
+      if (entry.op == "Reveal") reveal = &entry;
+    }
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_EQ(reveal->number("kind"), c.kind);
+
+    // What the display must hold at the end: the picture where the kind writes, elsewhere what
+    // the display held before.
+    const RevealSeen seen = PlayUpToTheRevealsEnd(arguments);
+    ASSERT_EQ(seen.endUs, reveal->t) << "the show played here differs from the executable's";
+    Pixels expected = seen.before;
+    for (int y = 0; y <= c.lastRow; ++y) {
+      for (int x = 0; x <= c.lastColumn; ++x)
+        expected[OffsetOf(x, y)] = seen.picture[OffsetOf(x, y)];
+    }
+    const uint32_t endCrc = Crc(expected.data(), expected.size());
+    EXPECT_EQ(reveal->hex("display_crc32"), endCrc);
+
+    // A refresh's checksum covers the pixels and then the DAC.
+    const uint32_t startShown =
+        Crc(seen.dac.data(), seen.dac.size(), Crc(seen.before.data(), seen.before.size()));
+    const uint32_t endShown = Crc(seen.dac.data(), seen.dac.size(), endCrc);
+    std::vector<uint32_t> shown;
+    for (const TraceEntry& entry : trace) {
+      if (entry.op == "Refresh" && entry.t > seen.startUs && entry.t <= seen.endUs) {
+        shown.push_back(*entry.hex("crc32"));
+      }
+    }
+    EXPECT_GE(shown.size(), kManyRefreshes);
+    if (startShown == endShown) {
+      // The picture is what the display held already: nothing may change on the way.
+      EXPECT_EQ(std::set<uint32_t>(shown.begin(), shown.end()), std::set<uint32_t>{endShown});
+      continue;
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.front(), endShown) << "the picture appeared at once";
+    const auto between = std::count_if(shown.begin(), shown.end(), [&](uint32_t crc) {
+      return crc != startShown && crc != endShown;
+    });
+    EXPECT_GT(between, 0) << "no refresh showed the picture on its way";
+  }
+}
+
+}  // namespace
