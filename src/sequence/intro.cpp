@@ -1,6 +1,8 @@
 #include "sequence/intro.h"
 
 #include "pc/runtime.h"
+#include "picture/loader.h"
+#include "picture/store_format.h"
 #include "sequence/phase_trace.h"
 #include "video/adapter.h"
 #include "video/screens.h"
@@ -36,6 +38,7 @@ void TestKeyEndsSweep(int16_t sweepEnd) {
 void ClearProgramGlobals() {
   ScreenTable = {};
   WorkPalette.fill(0);
+  PicturePalette.fill(0);
   PanOffset = 0;
 }
 
@@ -65,6 +68,12 @@ void PanUntilKey() {
 
 void RunIntro() {
   StartUp();
+  LoadPicture(kStoreFileName, kFirstRecordOffset, ScreenTable.handle[2]);
+  TracePhase("LoadPicture", "offset", kFirstRecordOffset);
+  LoadPicture(kStoreFileName, kSecondRecordOffset, ScreenTable.handle[3]);
+  TracePhase("LoadPicture", "offset", kSecondRecordOffset);
+  ApplyPicturePalette();
+  TracePhase("ApplyPicturePalette");
   PanUntilKey();
   (void)rt::ReadKey();
   SetTextMode();
