@@ -49,8 +49,9 @@ TEST(ClosingShow, EveryKindEndsBlackWithThePictureInTheDac) {
     SCOPED_TRACE("closing " + std::to_string(c.kind));
     const std::string trace =
         std::string(UVRA_BUILD_DIR) + "/closing_show_" + std::to_string(c.kind) + ".jsonl";
-    const std::string command = std::string(UVRA_EXECUTABLE) + " --headless --closing " +
-                                std::to_string(c.kind) + " --key 15000 --trace " + trace;
+    const std::string command = "cd " UVRA_BUILD_DIR " && " + std::string(UVRA_EXECUTABLE) +
+                                " --headless --closing " + std::to_string(c.kind) +
+                                " --key 15000 --trace " + trace;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     std::ifstream in(trace);

@@ -77,6 +77,12 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
+void copyStoreInto(const std::filesystem::path& folder) {
+  std::filesystem::copy_file(std::filesystem::path(UVRA_BUILD_DIR) / "UVRA.EXE",
+                             folder / "UVRA.EXE",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 std::vector<std::string> readLines(const std::filesystem::path& file) {
   std::ifstream in(file);
   std::vector<std::string> lines;

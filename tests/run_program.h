@@ -39,6 +39,9 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Puts a copy of the build's picture store UVRA.EXE into folder, so that a show run there finds it.
+void copyStoreInto(const std::filesystem::path& folder);
+
 // The lines of a text file.
 std::vector<std::string> readLines(const std::filesystem::path& file);
 

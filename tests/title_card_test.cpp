@@ -262,6 +262,7 @@ TEST(TitleCardShow, FadesInAndOutOverSixtyThreeRefreshesEachAtEverySpeed) {
   for (const char* speed : kSpeeds) {
     SCOPED_TRACE(speed);
     const testing_run::ScratchFolder folder;
+    testing_run::copyStoreInto(folder.path());
     // The key ends the show as soon as the pan starts.
     const auto result = testing_run::runUvra(
         {"--headless", "--key", "2500", "--speed", speed, "--trace", "t.jsonl"}, folder.path());
@@ -292,6 +293,7 @@ TEST(TitleCardShow, CapturedRefreshInTheFadeInShowsTheTitleInGrey) {
   const testing_font::Glyphs glyphs = testing_font::fileGlyphs();
   const Picture title = testing_font::titlePicture(glyphs, 0);
   const testing_run::ScratchFolder folder;
+  testing_run::copyStoreInto(folder.path());
   const auto result = testing_run::runUvra(
       {"--headless", "--trace", "t.jsonl", "--capture", "frames/"}, folder.path());
   ASSERT_EQ(result.exitCode, 0) << result.err;

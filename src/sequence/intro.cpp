@@ -1,6 +1,8 @@
 #include "sequence/intro.h"
 
 #include "pc/runtime.h"
+#include "picture/loader.h"
+#include "picture/store_format.h"
 #include "sequence/phase_trace.h"
 #include "sequence/title_card.h"
 #include "transitions/closing.h"
@@ -41,6 +43,7 @@ void TestKeyEndsSweep(int16_t sweepEnd) {
 void ClearProgramGlobals() {
   ScreenTable = {};
   WorkPalette.fill(0);
+  PicturePalette.fill(0);
   PanOffset = 0;
 }
 
@@ -72,9 +75,14 @@ void RunIntro() {
   StartUp();
   ShowTitleCard();
   TracePhase("ShowTitleCard");
-  // The two pictures are loaded here, while the title stands in white.
+  LoadPicture(kStoreFileName, kFirstRecordOffset, ScreenTable.handle[2]);
+  TracePhase("LoadPicture", "offset", kFirstRecordOffset);
+  LoadPicture(kStoreFileName, kSecondRecordOffset, ScreenTable.handle[3]);
+  TracePhase("LoadPicture", "offset", kSecondRecordOffset);
   HideTitleCard();
   TracePhase("HideTitleCard");
+  ApplyPicturePalette();
+  TracePhase("ApplyPicturePalette");
   const auto revealKind = static_cast<uint8_t>(1 + rt::Random(kRevealKinds));
   Reveal(ScreenTable.handle[2], DisplayScreen, revealKind);
   TracePhase("Reveal", "kind", revealKind);
