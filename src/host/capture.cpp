@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/gif_capture.h"
 #include "host/png_frames.h"
 
 namespace host {
@@ -17,7 +18,10 @@ std::unique_ptr<Capture> makeCapture(const std::string& path, std::optional<uint
   if (path.ends_with('/') || extension.empty() || std::filesystem::is_directory(name)) {
     return std::make_unique<PngFrames>(path, scale);
   }
-  throw std::runtime_error("cannot tell how to record " + path + ": name a folder");
+  if (extension == ".gif") {
+    return std::make_unique<GifCapture>(path, CaptureScale(scale.value_or(kGifDefaultScale)));
+  }
+  throw std::runtime_error("cannot tell how to record " + path + ": name a folder or a .gif");
 }
 
 }  // namespace host
