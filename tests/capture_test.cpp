@@ -323,6 +323,9 @@ class ShowCaptureTest : public CaptureFolderTest {
     }
     return out;
   }
+  static bool haveProgram(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+  }
 };
 
 TEST_F(ShowCaptureTest, GifLastsAsLongAsTheShow) {
@@ -370,6 +373,26 @@ TEST_F(ShowCaptureTest, PngFramesAreTheTracedRefreshes) {
   }
 }
 
+TEST_F(ShowCaptureTest, VideoHasAFrameForEachRefresh) {
+  if (!haveProgram("ffmpeg") || !haveProgram("ffprobe")) GTEST_SKIP() << "needs ffmpeg";
+  constexpr const char* kVideos[] = {"show.mkv", "show.mp4"};
+  for (const char* video : kVideos) {
+    SCOPED_TRACE(video);
+    ASSERT_EQ(runShow("--trace '" + file("t.jsonl") + "' --capture '" + file(video) +
+                      "' --capture-scale 1"),
+              0)
+        << output();
+    EXPECT_EQ(output(), "");  // ffmpeg kept quiet
+    const std::string probe =
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames,width,height -of csv=p=0 '" +
+        file(video) + "' >'" + file("probe.txt") + "'";
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    const std::string expected = "320,240," + std::to_string(refreshes(file("t.jsonl")).size());
+    EXPECT_EQ(read(file("probe.txt")), expected + "\n");
+  }
+}
+
 TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
   struct Case {
     const char* name;
@@ -378,6 +401,7 @@ TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
     const char* says;
   };
   constexpr Case kCases[] = {
+      {"a video without ffmpeg", "show.mkv", true, "ffmpeg is not installed"},
       {"a kind of file it can't write", "show.bmp", false, "cannot tell how to record"},
   };
   for (const Case& c : kCases) {
@@ -394,6 +418,21 @@ TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_TRUE(refreshes(file("t.jsonl")).empty());  // the show never started
   }
+}
+
+TEST_F(ShowCaptureTest, FfmpegFailingIsOneClearLine) {
+  // An ffmpeg that reads no frame: the show's next frame finds the pipe broken.
+  const fs::path fake = folder_ / "bin" / "ffmpeg";
+  fs::create_directories(fake.parent_path());
+  std::ofstream(fake) << "#!/bin/sh\necho 'Unknown encoder libx264' >&2\nexit 3\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  EXPECT_EQ(
+      runShow("--capture '" + file("show.mkv") + "'", "PATH='" + fake.parent_path().string() + "'"),
+      1);
+  const std::string said = output();
+  EXPECT_NE(said.find("ffmpeg stopped taking frames"), std::string::npos) << said;
+  EXPECT_NE(said.find("exit code 3: Unknown encoder libx264"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "host/gif_capture.h"
 #include "host/png_frames.h"
+#include "host/video_capture.h"
 
 namespace host {
 
@@ -21,7 +24,16 @@ std::unique_ptr<Capture> makeCapture(const std::string& path, std::optional<uint
   if (extension == ".gif") {
     return std::make_unique<GifCapture>(path, CaptureScale(scale.value_or(kGifDefaultScale)));
   }
-  throw std::runtime_error("cannot tell how to record " + path + ": name a folder or a .gif");
+  constexpr std::pair<std::string_view, VideoFormat> kVideoFormats[] = {
+      {".mp4", VideoFormat::Mp4}, {".webm", VideoFormat::Webm}, {".mkv", VideoFormat::Mkv}};
+  for (const auto& [videoExtension, format] : kVideoFormats) {
+    if (extension == videoExtension) {
+      return std::make_unique<VideoCapture>(path, format,
+                                            CaptureScale(scale.value_or(kVideoDefaultScale)));
+    }
+  }
+  throw std::runtime_error("cannot tell how to record " + path +
+                           ": name a folder, a .gif, or a .mp4, .webm or .mkv file");
 }
 
 }  // namespace host
