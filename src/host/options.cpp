@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "host/capture_scale.h"
 #include "pc/heap.h"
 
 #ifndef UVRA_VERSION
@@ -21,8 +22,8 @@ constexpr std::string_view kKeyNames =
 int usageError(const std::string& what) {
   std::cerr << "uvra: " << what << "\n"
             << "usage: uvra [--headless] [--key MS[:NAME]]... [--seed N] [--reveal K] "
-               "[--closing K] [--speed NAME] [--heap BYTES] [--trace FILE] [--capture DIR] "
-               "[--scale N] [--fullscreen] (see uvra --help)\n";
+               "[--closing K] [--speed NAME] [--heap BYTES] [--trace FILE] [--capture PATH] "
+               "[--capture-scale N] [--scale N] [--fullscreen] (see uvra --help)\n";
   return kUsageExitCode;
 }
 
@@ -90,8 +91,17 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                  "write what the machine does to FILE, one JSON object per line")
       ->type_name("FILE");
   app.add_option("--capture", options.capturePath,
-                 "write every refresh to DIR as 000000.png, 000001.png, ... (8-bit indexed)")
-      ->type_name("DIR");
+                 "record every refresh to PATH: a folder gets 000000.png, 000001.png, ... "
+                 "(8-bit indexed), a .gif an animated GIF, a .mp4, .webm or .mkv a video "
+                 "(needs ffmpeg)")
+      ->type_name("PATH");
+  uint32_t captureScale = 0;
+  auto* captureScaleOption =
+      app.add_option("--capture-scale", captureScale,
+                     "record at N x (320 x 240), the refresh at 4:3 (default 1 for a GIF, 3 for "
+                     "a video; PNG frames without it are the refresh itself, 320 x 200)")
+          ->type_name("N")
+          ->check(CLI::Range(uint32_t{1}, CaptureScale::kMaxFactor));
   app.add_option("--scale", options.scale, "open the window at N x (320 x 240)")
       ->type_name("N")
       ->check(CLI::Range(1, 16));
@@ -117,6 +127,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   }
   options.speed = *pc::findSpeedProfile(speedName);
   if (*seedOption) options.seed = seed;
+  if (*captureScaleOption) options.captureScale = captureScale;
   if (reveal >= 0) options.reveal = static_cast<uint8_t>(reveal);
   if (closing >= 0) options.closing = static_cast<uint8_t>(closing);
   return {options, 0};

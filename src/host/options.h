@@ -27,6 +27,7 @@ struct Options {
   uint32_t heapBytes = 0;
   std::string tracePath;
   std::string capturePath;
+  std::optional<uint32_t> captureScale;  // the recording's size, N x (320 x 240)
   // The window.
   int scale = 0;  // 0: the default size
   bool fullscreen = false;

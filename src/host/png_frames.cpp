@@ -9,7 +9,9 @@
 
 namespace host {
 
-PngFrames::PngFrames(std::string folder) : folder_(std::move(folder)) {
+PngFrames::PngFrames(std::string folder, std::optional<uint32_t> scale)
+    : folder_(std::move(folder)) {
+  if (scale) scale_.emplace(*scale);
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (ec || !std::filesystem::is_directory(folder_)) {
@@ -24,7 +26,14 @@ void PngFrames::refresh(const pc::Frame& frame) {
   char name[32];
   std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(written_));
   const std::string path = folder_ + name;
-  const std::string error = writeIndexedPng(path, 320, 200, frame.pixels, rgb);
+  std::string error;
+  if (scale_) {
+    scale_->scale(frame.pixels, 1, kWholeRefresh, scaled_);
+    error = writeIndexedPng(path, scale_->width(), scale_->height(), scaled_, rgb);
+  } else {
+    error = writeIndexedPng(path, CaptureScale::kSourceWidth, CaptureScale::kSourceHeight,
+                            frame.pixels, rgb);
+  }
   if (!error.empty()) throw std::runtime_error("cannot write the frame " + path + ": " + error);
   ++written_;
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/png_frames.h"
+#include "host/capture.h"
 #include "host/stop_signals.h"
 #include "host/trace_writer.h"
 #include "sequence/intro.h"
@@ -67,14 +67,15 @@ int runShow(const Options& options) {
     trace = std::make_unique<TraceWriter>(options.tracePath);
     machine.setObserver(trace.get());
   }
-  std::unique_ptr<PngFrames> frames;
+  std::unique_ptr<Capture> capture;
   if (!options.capturePath.empty()) {
-    frames = std::make_unique<PngFrames>(options.capturePath);
-    display.add(frames.get());
+    capture = makeCapture(options.capturePath, options.captureScale);
+    display.add(capture.get());
   }
 
   watchStopSignals();
   const int code = machine.run([] { uvra::RunIntro(); });
+  if (capture) capture->finish();
   if (trace) trace->finish();
   return code;
 }

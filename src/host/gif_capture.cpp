@@ -1,0 +1,206 @@
+#include "host/gif_capture.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "host/png_writer.h"
+
+namespace host {
+namespace {
+
+constexpr pc::Picoseconds kPsPerHundredth = 10 * pc::kPsPerMillisecond;
+// A GIF delay is 16 bits of hundredths of a second.
+constexpr uint64_t kMaxDelay = 65'535;
+
+// Time t rounded to the nearest hundredth of a second.
+uint64_t hundredths(pc::Picoseconds t) {
+  return (t + kPsPerHundredth / 2) / kPsPerHundredth;
+}
+
+// Each DAC entry as one number, so that two entries show the same colour when their keys match.
+std::array<uint32_t, 256> colourKeys(std::span<const uint8_t, 768> dac) {
+  std::array<uint32_t, 256> keys{};
+  for (size_t k = 0; k < keys.size(); ++k) {
+    keys[k] = uint32_t{dac[3 * k]} << 16 | uint32_t{dac[3 * k + 1]} << 8 | dac[3 * k + 2];
+  }
+  return keys;
+}
+
+// A palette as a GIF colour table.
+std::array<GifColorType, 256> colourTable(std::span<const uint8_t, 768> dac) {
+  std::array<GifColorType, 256> colours{};
+  for (size_t k = 0; k < colours.size(); ++k) {
+    colours[k] = {dacTo8Bit(dac[3 * k]), dacTo8Bit(dac[3 * k + 1]), dacTo8Bit(dac[3 * k + 2])};
+  }
+  return colours;
+}
+
+std::string gifError(int code) {
+  const char* text = GifErrorString(code);
+  return text != nullptr ? text : "giflib error " + std::to_string(code);
+}
+
+const std::array<uint8_t, pc::kVideoBytes> kBlankPixels{};
+const std::array<uint8_t, 768> kBlankDac{};
+
+}  // namespace
+
+void GifCapture::Closer::operator()(GifFileType* gif) const {
+  EGifCloseFile(gif, nullptr);
+}
+
+GifCapture::GifCapture(const std::string& path, CaptureScale scale) : path_(path), scale_(scale) {
+  // Opened here rather than by giflib, which would make the file readable by its owner only.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw std::runtime_error("cannot write the GIF " + path + ": " + std::strerror(errno));
+  int error = 0;
+  gif_.reset(EGifOpenFileHandle(fd, &error));
+  if (!gif_) {
+    ::close(fd);
+    throw std::runtime_error("cannot write the GIF " + path + ": " + gifError(error));
+  }
+}
+
+void GifCapture::check(int result) {
+  if (result == GIF_ERROR) {
+    throw std::runtime_error("cannot write the GIF " + path_ + ": " + gifError(gif_->Error));
+  }
+}
+
+void GifCapture::start(const pc::Frame& frame) {
+  started_ = true;
+  origin_ = frame.time;
+  std::copy(frame.dac.begin(), frame.dac.end(), globalDac_.begin());
+  std::array<GifColorType, 256> colours = colourTable(globalDac_);
+  ColorMapObject map{256, 8, false, colours.data()};
+  EGifSetGifVersion(gif_.get(), true);
+  check(EGifPutScreenDesc(gif_.get(), static_cast<int>(scale_.width()),
+                          static_cast<int>(scale_.height()), 8, 0, &map));
+  // Played in a loop, as a show's GIF is expected to be.
+  constexpr uint8_t kLoopForever[3] = {1, 0, 0};
+  check(EGifPutExtensionLeader(gif_.get(), APPLICATION_EXT_FUNC_CODE));
+  check(EGifPutExtensionBlock(gif_.get(), 11, "NETSCAPE2.0"));
+  check(EGifPutExtensionBlock(gif_.get(), 3, kLoopForever));
+  check(EGifPutExtensionTrailer(gif_.get()));
+
+  pending_.rect = scale_.outputRect(kWholeRefresh);
+  scale_.scale(frame.pixels, 1, kWholeRefresh, pending_.pixels);
+  pending_.transparent.reset();
+  pending_.ownTable = false;
+  std::copy(frame.pixels.begin(), frame.pixels.end(), shownPixels_.begin());
+  shownDac_ = globalDac_;
+}
+
+void GifCapture::refresh(const pc::Frame& frame) {
+  shownUntil_ = pc::refreshStart(frame.number + 1);
+  if (!started_) {
+    start(frame);
+    return;
+  }
+  // A pixel is new when its colour differs from what the GIF shows, whatever its index.
+  const bool samePalette = std::equal(frame.dac.begin(), frame.dac.end(), shownDac_.begin());
+  const std::array<uint32_t, 256> before = colourKeys(shownDac_);
+  const std::array<uint32_t, 256> after = colourKeys(frame.dac);
+  constexpr uint32_t kWidth = CaptureScale::kSourceWidth;
+  uint32_t left = kWidth, right = 0, top = CaptureScale::kSourceHeight, bottom = 0;
+  std::array<bool, 256> usedByChanges{};
+  for (uint32_t y = 0; y < CaptureScale::kSourceHeight; ++y) {
+    const size_t row = size_t{y} * kWidth;
+    uint8_t* changed = changed_.data() + row;
+    if (samePalette &&
+        std::memcmp(frame.pixels.data() + row, shownPixels_.data() + row, kWidth) == 0) {
+      std::memset(changed, 0, kWidth);
+      continue;
+    }
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const uint8_t index = frame.pixels[row + x];
+      changed[x] = before[shownPixels_[row + x]] != after[index];
+      if (changed[x] == 0) continue;
+      usedByChanges[index] = true;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (left > right) return;  // nothing new: the frame before lasts longer
+
+  writePending(frame.time);
+  const PixelRect rect{left, top, right - left + 1, bottom - top + 1};
+  const auto freeIndex = std::find(usedByChanges.begin(), usedByChanges.end(), false);
+  pending_.transparent.reset();
+  if (freeIndex != usedByChanges.end()) {
+    pending_.transparent = static_cast<uint8_t>(freeIndex - usedByChanges.begin());
+  }
+  for (uint32_t y = top; y <= bottom; ++y) {
+    for (uint32_t x = left; x <= right; ++x) {
+      const size_t i = size_t{y} * kWidth + x;
+      indices_[i] =
+          changed_[i] != 0 || !pending_.transparent ? frame.pixels[i] : *pending_.transparent;
+    }
+  }
+  pending_.rect = scale_.outputRect(rect);
+  scale_.scale(indices_, 1, rect, pending_.pixels);
+  std::copy(frame.dac.begin(), frame.dac.end(), pending_.dac.begin());
+  pending_.ownTable = pending_.dac != globalDac_;
+  std::copy(frame.pixels.begin(), frame.pixels.end(), shownPixels_.begin());
+  shownDac_ = pending_.dac;
+}
+
+void GifCapture::writePending(pc::Picoseconds end) {
+  // Rounding the running total, not each delay, keeps the GIF's clock on the machine's.
+  const uint64_t total = hundredths(end - origin_);
+  uint64_t delay = total - hundredthsWritten_;
+  hundredthsWritten_ = total;
+  uint64_t part = std::min(delay, kMaxDelay);
+  writeImage(pending_.rect, pending_.pixels.data(), pending_.transparent,
+             pending_.ownTable ? &pending_.dac : nullptr, static_cast<uint16_t>(part));
+  // A still longer than one delay can hold goes on in frames that draw nothing.
+  for (delay -= part; delay > 0; delay -= part) {
+    part = std::min(delay, kMaxDelay);
+    uint8_t clear = 0;
+    writeImage({0, 0, 1, 1}, &clear, uint8_t{0}, nullptr, static_cast<uint16_t>(part));
+  }
+}
+
+void GifCapture::writeImage(const PixelRect& rect, uint8_t* pixels,
+                            std::optional<uint8_t> transparent, const Dac* table, uint16_t delay) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = delay;
+  control.TransparentColor = transparent ? *transparent : NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension));
+
+  std::array<GifColorType, 256> colours{};
+  if (table != nullptr) colours = colourTable(*table);
+  ColorMapObject map{256, 8, false, colours.data()};
+  check(EGifPutImageDesc(gif_.get(), static_cast<int>(rect.x), static_cast<int>(rect.y),
+                         static_cast<int>(rect.width), static_cast<int>(rect.height), false,
+                         table != nullptr ? &map : nullptr));
+  check(EGifPutLine(gif_.get(), pixels, static_cast<int>(rect.width * rect.height)));
+}
+
+void GifCapture::finish() {
+  if (!gif_) return;
+  if (!started_) {
+    // A show that ended before its first refresh still leaves a picture: black.
+    start({0, 0, pc::VideoMode::Text80x25, kBlankPixels, kBlankDac});
+  }
+  writePending(shownUntil_);
+  int error = 0;
+  if (EGifCloseFile(gif_.release(), &error) == GIF_ERROR) {
+    throw std::runtime_error("could not finish the GIF " + path_ + ": " + gifError(error));
+  }
+}
+
+}  // namespace host
