@@ -22,7 +22,7 @@ int usageError(const std::string& what) {
   std::cerr << "uvra: " << what << "\n"
             << "usage: uvra [--headless] [--key MS[:NAME]]... [--seed N] [--reveal K] "
                "[--closing K] [--speed NAME] [--heap BYTES] [--trace FILE] [--capture DIR] "
-               "[--scale N] [--fullscreen] (see uvra --help)\n";
+               "[--stats] [--scale N] [--fullscreen] (see uvra --help)\n";
   return kUsageExitCode;
 }
 
@@ -92,6 +92,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--capture", options.capturePath,
                  "write every refresh to DIR as 000000.png, 000001.png, ... (8-bit indexed)")
       ->type_name("DIR");
+  app.add_flag("--stats", options.stats,
+               "at exit, write the virtual time, refreshes, wall and CPU time to standard error");
   app.add_option("--scale", options.scale, "open the window at N x (320 x 240)")
       ->type_name("N")
       ->check(CLI::Range(1, 16));

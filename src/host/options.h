@@ -27,6 +27,7 @@ struct Options {
   uint32_t heapBytes = 0;
   std::string tracePath;
   std::string capturePath;
+  bool stats = false;  // one line of figures to standard error at exit
   // The window.
   int scale = 0;  // 0: the default size
   bool fullscreen = false;
