@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 
 #include "host/options.h"
 #include "host/show.h"
+#include "host/stop_signals.h"
 #include "pc/heap.h"
 #include "pc/machine.h"
 #include "sequence/intro.h"
@@ -81,16 +83,10 @@ std::optional<uint64_t> panStartMs() {
   return start;
 }
 
-// The show from start-up to exit as the headless host plays it, with a key ten seconds into the
-// pan, so that the closing runs too.
-void BM_ShowHeadless(benchmark::State& state, Recording recording) {
-  const std::optional<uint64_t> panStart = panStartMs();
-  if (!panStart) {
-    state.SkipWithError("the show ended before it panned; run uvra_bench where UVRA.EXE lies");
-    return;
-  }
+// Plays the show once a benchmark iteration, recording into a folder that goes when it returns.
+void playShows(benchmark::State& state, Recording recording, uint64_t keyMs) {
   const TemporaryFolder folder;
-  host::Options options = showOptions(*panStart + kPanMs);
+  host::Options options = showOptions(keyMs);
   if (recording == Recording::Trace) options.tracePath = folder.path() / "show.jsonl";
   if (recording == Recording::Png) options.capturePath = folder.path() / "frames";
 
@@ -114,6 +110,23 @@ void BM_ShowHeadless(benchmark::State& state, Recording recording) {
   }
   state.counters["virtual_s"] = virtualSeconds / static_cast<double>(state.iterations());
   state.counters["virtual_s_per_wall_s"] = virtualSeconds / wallSeconds;
+}
+
+// The show from start-up to exit as the headless host plays it, with a key ten seconds into the
+// pan, so that the closing runs too.
+void BM_ShowHeadless(benchmark::State& state, Recording recording) {
+  const std::optional<uint64_t> panStart = panStartMs();
+  if (!panStart) {
+    state.SkipWithError("the show ended before it panned; run uvra_bench where UVRA.EXE lies");
+    return;
+  }
+  playShows(state, recording, *panStart + kPanMs);
+  // The host's handlers turn Ctrl-C into the end of the show under way; it ends the benchmarks
+  // too, once the recordings are cleared away.
+  if (host::stopRequested()) {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+  }
 }
 BENCHMARK_CAPTURE(BM_ShowHeadless, plain, Recording::None)
     ->UseRealTime()
