@@ -1,6 +1,8 @@
 // The uvra executable driven through its command line, headless, read back from its trace.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <regex>
 
 #include "run_program.h"
@@ -64,7 +66,7 @@ TEST(ExecutableTest, HelpAndVersionGoToStandardOutput) {
   const auto help = runUvra({"--help"}, folder.path());
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--headless", "--key", "--seed", "--reveal", "--closing", "--speed",
-                             "--heap", "--trace", "--capture"}) {
+                             "--heap", "--trace", "--capture", "--stats"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const auto version = runUvra({"--version"}, folder.path());
@@ -79,6 +81,30 @@ TEST(ExecutableTest, ATraceThatCannotBeWrittenIsSaidInOneLineBeforeTheShow) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_NE(run.err.find("no/such/folder/t.jsonl"), std::string::npos);
+}
+
+TEST(ExecutableTest, StatsAreOneLineOnStandardErrorAtExitAndOnlyWhenAsked) {
+  ScratchFolder folder;
+  // The show reads its store from the folder it runs in, as the build folder's own run does.
+  const std::filesystem::path store = std::filesystem::path(UVRA_BUILD_DIR) / "UVRA.EXE";
+  if (std::filesystem::exists(store)) std::filesystem::copy_file(store, folder / "UVRA.EXE");
+
+  const auto quiet = runUvra({"--headless", "--key", "1000"}, folder.path());
+  EXPECT_EQ(quiet.err, "");
+
+  const auto run = runUvra({"--headless", "--key", "1000", "--stats"}, folder.path());
+  EXPECT_EQ(run.out, quiet.out);
+  static const std::regex line(
+      R"re(uvra: stats: virtual (\d+\.\d{3}) s, (\d+) refreshes shown, wall \d+\.\d{3} s, cpu \d+\.\d{3} s\n)re");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(run.err, m, line)) << run.err;
+  const double virtualSeconds = std::stod(m[1].str());
+  const double refreshes = std::stod(m[2].str());
+  EXPECT_GE(virtualSeconds, 1.0);
+  // The display refreshes at 70.086 Hz of the machine clock; the rounding of the printed time
+  // allows one refresh either way.
+  EXPECT_LE(std::abs(refreshes - std::floor(virtualSeconds * 70.086)), 1.0)
+      << virtualSeconds << " s, " << refreshes << " refreshes";
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ int usageError(const std::string& what) {
   std::cerr << "uvra: " << what << "\n"
             << "usage: uvra [--headless] [--key MS[:NAME]]... [--seed N] [--reveal K] "
                "[--closing K] [--speed NAME] [--heap BYTES] [--trace FILE] [--capture PATH] "
-               "[--capture-scale N] [--scale N] [--fullscreen] (see uvra --help)\n";
+               "[--capture-scale N] [--stats] [--scale N] [--fullscreen] (see uvra --help)\n";
   return kUsageExitCode;
 }
 
@@ -102,6 +102,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                      "a video; PNG frames without it are the refresh itself, 320 x 200)")
           ->type_name("N")
           ->check(CLI::Range(uint32_t{1}, CaptureScale::kMaxFactor));
+  app.add_flag("--stats", options.stats,
+               "at exit, write the virtual time, refreshes, wall and CPU time to standard error");
   app.add_option("--scale", options.scale, "open the window at N x (320 x 240)")
       ->type_name("N")
       ->check(CLI::Range(1, 16));

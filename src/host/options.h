@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/bios_keys.h"
+#include "pc/heap.h"
 #include "pc/speed_profile.h"
 
 namespace host {
@@ -24,10 +25,11 @@ struct Options {
   std::optional<uint8_t> reveal;   // replaces the drawn reveal kind
   std::optional<uint8_t> closing;  // replaces the drawn closing kind
   pc::SpeedProfile speed = pc::defaultSpeedProfile();
-  uint32_t heapBytes = 0;
+  uint32_t heapBytes = pc::kDefaultHeapBytes;
   std::string tracePath;
   std::string capturePath;
   std::optional<uint32_t> captureScale;  // the recording's size, N x (320 x 240)
+  bool stats = false;                    // one line of figures to standard error at exit
   // The window.
   int scale = 0;  // 0: the default size
   bool fullscreen = false;

@@ -1,6 +1,11 @@
 #include "host/show.h"
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -30,6 +35,15 @@ std::optional<uint16_t> drawFor(std::optional<uint8_t> kind) {
   return static_cast<uint16_t>(*kind - 1);
 }
 
+double cpuSecondsSoFar() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 }  // namespace
 
 pc::MachineConfig machineConfigFor(const Options& options) {
@@ -54,10 +68,24 @@ void DisplayFanout::refresh(const pc::Frame& frame) {
   if (stopRequested()) machine_.exitProgram(kStoppedExitCode);
 }
 
-int runShow(const Options& options) {
+std::string formatStats(const ShowStats& stats) {
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "uvra: stats: virtual %.3f s, %llu refreshes shown, wall %.3f s, cpu %.3f s",
+                static_cast<double>(stats.virtualTime) / static_cast<double>(pc::kPsPerSecond),
+                static_cast<unsigned long long>(stats.refreshesShown), stats.wallSeconds,
+                stats.cpuSeconds);
+  std::string text = line;
+  if (stats.presentedLate) text += ", " + std::to_string(*stats.presentedLate) + " presented late";
+  return text;
+}
+
+int runShow(const Options& options, ShowStats* stats) {
   if (!options.headless) {
     throw std::runtime_error("this build has no window yet; run it with --headless");
   }
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSecondsSoFar();
   pc::Machine machine(machineConfigFor(options));
   DisplayFanout display(machine);
   machine.setDisplayEnd(&display);
@@ -77,6 +105,15 @@ int runShow(const Options& options) {
   const int code = machine.run([] { uvra::RunIntro(); });
   if (capture) capture->finish();
   if (trace) trace->finish();
+
+  ShowStats figures;
+  figures.virtualTime = machine.now();
+  figures.refreshesShown = machine.refreshesShown();
+  figures.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  figures.cpuSeconds = cpuSecondsSoFar() - cpuStart;
+  if (options.stats) std::cerr << formatStats(figures) << "\n";
+  if (stats != nullptr) *stats = figures;
   return code;
 }
 

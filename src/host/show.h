@@ -1,6 +1,9 @@
 // Builds the PC the options ask for, plugs the host's ends into it, and plays the show on it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "host/options.h"
@@ -24,8 +27,21 @@ class DisplayFanout final : public pc::DisplayEnd {
   std::vector<pc::DisplayEnd*> ends_;
 };
 
-// Plays the show; returns the program's exit code. Throws std::runtime_error with one clear line
+// What one show took: its own time, and this computer's.
+struct ShowStats {
+  pc::Picoseconds virtualTime = 0;  // the machine clock when the program ended
+  uint64_t refreshesShown = 0;
+  std::optional<uint64_t> presentedLate;  // the window's refreshes shown after their time
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // user and system time of the process while the show ran
+};
+
+// The stats as the one line --stats writes, without the line break.
+[[nodiscard]] std::string formatStats(const ShowStats& stats);
+
+// Plays the show; returns the program's exit code, and fills stats when given. With --stats,
+// writes their line to standard error at the end. Throws std::runtime_error with one clear line
 // when the host can't do what was asked (a trace or capture that can't be written, no display).
-[[nodiscard]] int runShow(const Options& options);
+[[nodiscard]] int runShow(const Options& options, ShowStats* stats = nullptr);
 
 }  // namespace host
