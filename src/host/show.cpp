@@ -69,7 +69,7 @@ int runShow(const Options& options) {
   }
   std::unique_ptr<Capture> capture;
   if (!options.capturePath.empty()) {
-    capture = makeCapture(options.capturePath, options.captureScale);
+    capture = makeCapture(options.capturePath, options.captureScale, options.captureFps);
     display.add(capture.get());
   }
 
