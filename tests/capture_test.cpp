@@ -259,6 +259,51 @@ TEST_F(GifCaptureTest, DelaysKeepToTheMachineClock) {
   }
 }
 
+TEST_F(GifCaptureTest, AFrameRateMergesRefreshesIntoFramesShowingTheirLast) {
+  struct Case {
+    uint32_t fps;
+    uint64_t refreshesBetween;   // from one new picture to the next
+    uint64_t refreshesPerFrame;  // what the GIF should merge
+    uint16_t shortestDelay;      // in hundredths
+  };
+  constexpr Case kCases[] = {
+      {35, 1, 2, 2}, {50, 1, 2, 2}, {20, 1, 4, 5}, {70, 1, 1, 1}, {35, 3, 3, 4},
+  };
+  // An odd count: the last run is too short for a frame and joins the one before.
+  constexpr uint64_t kRefreshes = 301;
+  // Picture p: a block that moves on by one place with each new picture.
+  const auto pictureOf = [](uint64_t p) {
+    Picture picture;
+    picture.dac = rampPalette();
+    picture.fillBlock(uint32_t(p % 80 * 4), uint32_t(p / 80 * 4), 4, 5, false);
+    return picture;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.fps) + " fps, a new picture every " +
+                 std::to_string(c.refreshesBetween) + " refreshes");
+    const std::string path = file("rate.gif");
+    {
+      host::GifCapture capture(path, host::CaptureScale(1), c.fps);
+      for (uint64_t n = 1; n <= kRefreshes; ++n) {
+        capture.refresh(pictureOf((n - 1) / c.refreshesBetween).frame(n));
+      }
+      capture.finish();
+    }
+    const GifReader gif(path);
+    const int images = static_cast<int>(kRefreshes / c.refreshesPerFrame);
+    ASSERT_EQ(gif.images(), images);
+    const std::vector<std::vector<uint8_t>> shown = gif.playBack();
+    for (int j = 0; j < images; ++j) {
+      SCOPED_TRACE("image " + std::to_string(j));
+      EXPECT_GE(gif.control(j).DelayTime, c.shortestDelay);
+      const uint64_t lastRefresh =
+          j + 1 < images ? (uint64_t(j) + 1) * c.refreshesPerFrame : kRefreshes;
+      EXPECT_TRUE(shown[j] == expectedRgb(pictureOf((lastRefresh - 1) / c.refreshesBetween), 1));
+    }
+    EXPECT_EQ(gif.runningDelays().back(), roundedHundredths(1, kRefreshes + 1));
+  }
+}
+
 TEST_F(GifCaptureTest, ScalesTo4By3WithWholeRowsRepeated) {
   Picture picture;
   picture.dac = rampPalette();
@@ -329,17 +374,31 @@ class ShowCaptureTest : public CaptureFolderTest {
 };
 
 TEST_F(ShowCaptureTest, GifLastsAsLongAsTheShow) {
-  ASSERT_EQ(runShow("--trace '" + file("t.jsonl") + "' --capture '" + file("show.gif") + "'"), 0)
-      << output();
-  const std::vector<Refresh> traced = refreshes(file("t.jsonl"));
-  ASSERT_FALSE(traced.empty());
-  const GifReader gif(file("show.gif"));
-  EXPECT_EQ(gif.file().SWidth, 320);
-  EXPECT_EQ(gif.file().SHeight, 240);
-  EXPECT_LT(gif.images(), static_cast<int>(traced.size()));  // unchanged refreshes were merged
-  const int64_t gifUs = static_cast<int64_t>(gif.runningDelays().back()) * 10'000;
-  EXPECT_LE(std::abs(gifUs - static_cast<int64_t>(traced.back().timeUs)), 10'000)
-      << "the GIF lasts " << gifUs << " us";
+  struct Case {
+    const char* options;
+    int shortestDelay;  // in hundredths
+  };
+  // Browsers play a delay under two hundredths as ten; 35 frames a second keeps clear of that.
+  constexpr Case kCases[] = {{"", 1}, {"--capture-fps 35", 2}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_EQ(runShow("--trace '" + file("t.jsonl") + "' --capture '" + file("show.gif") + "' " +
+                      c.options),
+              0)
+        << output();
+    const std::vector<Refresh> traced = refreshes(file("t.jsonl"));
+    ASSERT_FALSE(traced.empty());
+    const GifReader gif(file("show.gif"));
+    EXPECT_EQ(gif.file().SWidth, 320);
+    EXPECT_EQ(gif.file().SHeight, 240);
+    EXPECT_LT(gif.images(), static_cast<int>(traced.size()));  // unchanged refreshes were merged
+    int shortest = 65'535;
+    for (int i = 0; i < gif.images(); ++i) shortest = std::min(shortest, gif.control(i).DelayTime);
+    EXPECT_EQ(shortest, c.shortestDelay);
+    const int64_t gifUs = static_cast<int64_t>(gif.runningDelays().back()) * 10'000;
+    EXPECT_LE(std::abs(gifUs - static_cast<int64_t>(traced.back().timeUs)), 10'000)
+        << "the GIF lasts " << gifUs << " us";
+  }
 }
 
 TEST_F(ShowCaptureTest, PngFramesAreTheTracedRefreshes) {
@@ -397,12 +456,15 @@ TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
   struct Case {
     const char* name;
     const char* capture;
+    const char* options;
     bool withoutFfmpeg;  // run with a PATH on which nothing is found
     const char* says;
   };
   constexpr Case kCases[] = {
-      {"a video without ffmpeg", "show.mkv", true, "ffmpeg is not installed"},
-      {"a kind of file it can't write", "show.bmp", false, "cannot tell how to record"},
+      {"a video without ffmpeg", "show.mkv", "", true, "ffmpeg is not installed"},
+      {"a kind of file it can't write", "show.bmp", "", false, "cannot tell how to record"},
+      {"a frame rate for PNG frames", "frames/", "--capture-fps 35", false,
+       "--capture-fps is for a GIF"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -410,7 +472,8 @@ TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
     const std::string environment =
         c.withoutFfmpeg ? "PATH='" + (folder_ / "empty").string() + "'" : "";
     fs::remove(file("t.jsonl"));
-    EXPECT_EQ(runShow("--trace '" + file("t.jsonl") + "' --capture '" + file(c.capture) + "'",
+    EXPECT_EQ(runShow("--trace '" + file("t.jsonl") + "' --capture '" + file(c.capture) + "' " +
+                          c.options,
                       environment),
               1);
     const std::string said = output();

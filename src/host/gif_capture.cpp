@@ -32,6 +32,22 @@ std::array<uint32_t, 256> colourKeys(std::span<const uint8_t, 768> dac) {
   return keys;
 }
 
+// Whether two refreshes show the same colour at every pixel, whatever their indices.
+bool showsSame(std::span<const uint8_t, pc::kVideoBytes> pixelsA,
+               std::span<const uint8_t, 768> dacA,
+               std::span<const uint8_t, pc::kVideoBytes> pixelsB,
+               std::span<const uint8_t, 768> dacB) {
+  if (std::equal(dacA.begin(), dacA.end(), dacB.begin())) {
+    return std::memcmp(pixelsA.data(), pixelsB.data(), pc::kVideoBytes) == 0;
+  }
+  const std::array<uint32_t, 256> a = colourKeys(dacA);
+  const std::array<uint32_t, 256> b = colourKeys(dacB);
+  for (size_t i = 0; i < pc::kVideoBytes; ++i) {
+    if (a[pixelsA[i]] != b[pixelsB[i]]) return false;
+  }
+  return true;
+}
+
 // A palette as a GIF colour table.
 std::array<GifColorType, 256> colourTable(std::span<const uint8_t, 768> dac) {
   std::array<GifColorType, 256> colours{};
@@ -51,11 +67,25 @@ const std::array<uint8_t, 768> kBlankDac{};
 
 }  // namespace
 
+void GifCapture::Picture::take(const pc::Frame& frame) {
+  std::copy(frame.pixels.begin(), frame.pixels.end(), pixels.begin());
+  std::copy(frame.dac.begin(), frame.dac.end(), dac.begin());
+}
+
 void GifCapture::Closer::operator()(GifFileType* gif) const {
   EGifCloseFile(gif, nullptr);
 }
 
-GifCapture::GifCapture(const std::string& path, CaptureScale scale) : path_(path), scale_(scale) {
+GifCapture::GifCapture(const std::string& path, CaptureScale scale,
+                       std::optional<uint32_t> framesPerSecond)
+    : path_(path), scale_(scale) {
+  if (framesPerSecond) {
+    if (*framesPerSecond < 1 || *framesPerSecond > kNominalRefreshHz) {
+      throw std::invalid_argument("a GIF's frame rate " + std::to_string(*framesPerSecond) +
+                                  " is not 1 to " + std::to_string(kNominalRefreshHz));
+    }
+    refreshesPerFrame_ = (kNominalRefreshHz + *framesPerSecond - 1) / *framesPerSecond;
+  }
   // Opened here rather than by giflib, which would make the file readable by its owner only.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0)
@@ -90,38 +120,60 @@ void GifCapture::start(const pc::Frame& frame) {
   check(EGifPutExtensionBlock(gif_.get(), 3, kLoopForever));
   check(EGifPutExtensionTrailer(gif_.get()));
 
-  pending_.rect = scale_.outputRect(kWholeRefresh);
-  scale_.scale(frame.pixels, 1, kWholeRefresh, pending_.pixels);
-  pending_.transparent.reset();
-  pending_.ownTable = false;
-  std::copy(frame.pixels.begin(), frame.pixels.end(), shownPixels_.begin());
-  shownDac_ = globalDac_;
+  open_.picture.take(frame);
+  open_.first = frame.number;
+  open_.start = frame.time;
 }
 
 void GifCapture::refresh(const pc::Frame& frame) {
   shownUntil_ = pc::refreshStart(frame.number + 1);
+  nextNumber_ = frame.number + 1;
   if (!started_) {
     start(frame);
     return;
   }
+  if (showsSame(open_.picture.pixels, open_.picture.dac, frame.pixels, frame.dac)) {
+    return;  // nothing new: the frame under way lasts longer
+  }
+  if (frame.number - open_.first >= refreshesPerFrame_) {
+    // The run under way is long enough for a frame; this refresh starts the next.
+    if (holding_) writeRun(held_, open_.start);
+    held_ = open_;
+    holding_ = true;
+    open_.first = frame.number;
+    open_.start = frame.time;
+  }
+  open_.picture.take(frame);
+}
+
+void GifCapture::writeRun(const Run& run, pc::Picoseconds end) {
+  // Rounding the running total, not each delay, keeps the GIF's clock on the machine's.
+  const uint64_t total = hundredths(end - origin_);
+  uint64_t delay = total - hundredthsWritten_;
+  hundredthsWritten_ = total;
+  uint64_t part = std::min(delay, kMaxDelay);
+  const Picture& picture = run.picture;
+  const Dac* table = picture.dac != globalDac_ ? &picture.dac : nullptr;
+
   // A pixel is new when its colour differs from what the GIF shows, whatever its index.
-  const bool samePalette = std::equal(frame.dac.begin(), frame.dac.end(), shownDac_.begin());
-  const std::array<uint32_t, 256> before = colourKeys(shownDac_);
-  const std::array<uint32_t, 256> after = colourKeys(frame.dac);
+  const std::array<uint32_t, 256> before = colourKeys(shown_.dac);
+  const std::array<uint32_t, 256> after = colourKeys(picture.dac);
   constexpr uint32_t kWidth = CaptureScale::kSourceWidth;
   uint32_t left = kWidth, right = 0, top = CaptureScale::kSourceHeight, bottom = 0;
+  const bool samePalette = picture.dac == shown_.dac;
   std::array<bool, 256> usedByChanges{};
   for (uint32_t y = 0; y < CaptureScale::kSourceHeight; ++y) {
     const size_t row = size_t{y} * kWidth;
     uint8_t* changed = changed_.data() + row;
-    if (samePalette &&
-        std::memcmp(frame.pixels.data() + row, shownPixels_.data() + row, kWidth) == 0) {
+    if (written_ && samePalette &&
+        std::memcmp(picture.pixels.data() + row, shown_.pixels.data() + row, kWidth) == 0) {
       std::memset(changed, 0, kWidth);
       continue;
     }
     for (uint32_t x = 0; x < kWidth; ++x) {
-      const uint8_t index = frame.pixels[row + x];
-      changed[x] = before[shownPixels_[row + x]] != after[index];
+      const uint8_t index = picture.pixels[row + x];
+      // The first frame covers the whole screen: nothing lies under it.
+      changed[x] = !written_ || before[shown_.pixels[row + x]] != after[index];
       if (changed[x] == 0) continue;
       usedByChanges[index] = true;
       left = std::min(left, x);
@@ -130,38 +182,29 @@ void GifCapture::refresh(const pc::Frame& frame) {
       bottom = std::max(bottom, y);
     }
   }
-  if (left > right) return;  // nothing new: the frame before lasts longer
-
-  writePending(frame.time);
-  const PixelRect rect{left, top, right - left + 1, bottom - top + 1};
-  const auto freeIndex = std::find(usedByChanges.begin(), usedByChanges.end(), false);
-  pending_.transparent.reset();
-  if (freeIndex != usedByChanges.end()) {
-    pending_.transparent = static_cast<uint8_t>(freeIndex - usedByChanges.begin());
-  }
-  for (uint32_t y = top; y <= bottom; ++y) {
-    for (uint32_t x = left; x <= right; ++x) {
-      const size_t i = size_t{y} * kWidth + x;
-      indices_[i] =
-          changed_[i] != 0 || !pending_.transparent ? frame.pixels[i] : *pending_.transparent;
+  if (left > right) {
+    // The run ended on what the GIF already shows: a frame that draws nothing.
+    uint8_t clear = 0;
+    writeImage({0, 0, 1, 1}, &clear, uint8_t{0}, nullptr, static_cast<uint16_t>(part));
+  } else {
+    const PixelRect rect{left, top, right - left + 1, bottom - top + 1};
+    const auto freeIndex = std::find(usedByChanges.begin(), usedByChanges.end(), false);
+    std::optional<uint8_t> transparent;
+    if (written_ && freeIndex != usedByChanges.end()) {
+      transparent = static_cast<uint8_t>(freeIndex - usedByChanges.begin());
     }
+    for (uint32_t y = top; y <= bottom; ++y) {
+      for (uint32_t x = left; x <= right; ++x) {
+        const size_t i = size_t{y} * kWidth + x;
+        indices_[i] = changed_[i] != 0 || !transparent ? picture.pixels[i] : *transparent;
+      }
+    }
+    scale_.scale(indices_, 1, rect, scaled_);
+    writeImage(scale_.outputRect(rect), scaled_.data(), transparent, table,
+               static_cast<uint16_t>(part));
   }
-  pending_.rect = scale_.outputRect(rect);
-  scale_.scale(indices_, 1, rect, pending_.pixels);
-  std::copy(frame.dac.begin(), frame.dac.end(), pending_.dac.begin());
-  pending_.ownTable = pending_.dac != globalDac_;
-  std::copy(frame.pixels.begin(), frame.pixels.end(), shownPixels_.begin());
-  shownDac_ = pending_.dac;
-}
-
-void GifCapture::writePending(pc::Picoseconds end) {
-  // Rounding the running total, not each delay, keeps the GIF's clock on the machine's.
-  const uint64_t total = hundredths(end - origin_);
-  uint64_t delay = total - hundredthsWritten_;
-  hundredthsWritten_ = total;
-  uint64_t part = std::min(delay, kMaxDelay);
-  writeImage(pending_.rect, pending_.pixels.data(), pending_.transparent,
-             pending_.ownTable ? &pending_.dac : nullptr, static_cast<uint16_t>(part));
+  written_ = true;
+  shown_ = picture;
   // A still longer than one delay can hold goes on in frames that draw nothing.
   for (delay -= part; delay > 0; delay -= part) {
     part = std::min(delay, kMaxDelay);
@@ -196,7 +239,15 @@ void GifCapture::finish() {
     // A show that ended before its first refresh still leaves a picture: black.
     start({0, 0, pc::VideoMode::Text80x25, kBlankPixels, kBlankDac});
   }
-  writePending(shownUntil_);
+  if (holding_ && nextNumber_ - open_.first < refreshesPerFrame_) {
+    // The last run is too short for a frame of its own: the one before shows its picture and
+    // lasts to the end.
+    held_.picture = open_.picture;
+    writeRun(held_, shownUntil_);
+  } else {
+    if (holding_) writeRun(held_, open_.start);
+    writeRun(open_, shownUntil_);
+  }
   int error = 0;
   if (EGifCloseFile(gif_.release(), &error) == GIF_ERROR) {
     throw std::runtime_error("could not finish the GIF " + path_ + ": " + gifError(error));

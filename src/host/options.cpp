@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "host/capture_scale.h"
+#include "host/gif_capture.h"
 #include "pc/heap.h"
 
 #ifndef UVRA_VERSION
@@ -23,7 +24,8 @@ int usageError(const std::string& what) {
   std::cerr << "uvra: " << what << "\n"
             << "usage: uvra [--headless] [--key MS[:NAME]]... [--seed N] [--reveal K] "
                "[--closing K] [--speed NAME] [--heap BYTES] [--trace FILE] [--capture PATH] "
-               "[--capture-scale N] [--stats] [--scale N] [--fullscreen] (see uvra --help)\n";
+               "[--capture-scale N] [--capture-fps N] [--stats] [--scale N] [--fullscreen] (see "
+               "uvra --help)\n";
   return kUsageExitCode;
 }
 
@@ -102,6 +104,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                      "a video; PNG frames without it are the refresh itself, 320 x 200)")
           ->type_name("N")
           ->check(CLI::Range(uint32_t{1}, CaptureScale::kMaxFactor));
+  uint32_t captureFps = 0;
+  auto* captureFpsOption =
+      app.add_option("--capture-fps", captureFps,
+                     "a GIF of at most N frames a second (1-70): refreshes are merged, each frame "
+                     "showing the last of them, so that browsers play it at its true speed "
+                     "(default: every refresh that shows something new)")
+          ->type_name("N")
+          ->check(CLI::Range(uint32_t{1}, host::GifCapture::kNominalRefreshHz));
   app.add_flag("--stats", options.stats,
                "at exit, write the virtual time, refreshes, wall and CPU time to standard error");
   app.add_option("--scale", options.scale, "open the window at N x (320 x 240)")
@@ -130,6 +140,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   options.speed = *pc::findSpeedProfile(speedName);
   if (*seedOption) options.seed = seed;
   if (*captureScaleOption) options.captureScale = captureScale;
+  if (*captureFpsOption) options.captureFps = captureFps;
   if (reveal >= 0) options.reveal = static_cast<uint8_t>(reveal);
   if (closing >= 0) options.closing = static_cast<uint8_t>(closing);
   return {options, 0};

@@ -29,6 +29,7 @@ struct Options {
   std::string tracePath;
   std::string capturePath;
   std::optional<uint32_t> captureScale;  // the recording's size, N x (320 x 240)
+  std::optional<uint32_t> captureFps;    // a GIF's highest frame rate
   bool stats = false;                    // one line of figures to standard error at exit
   // The window.
   int scale = 0;  // 0: the default size

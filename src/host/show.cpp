@@ -97,7 +97,7 @@ int runShow(const Options& options, ShowStats* stats) {
   }
   std::unique_ptr<Capture> capture;
   if (!options.capturePath.empty()) {
-    capture = makeCapture(options.capturePath, options.captureScale);
+    capture = makeCapture(options.capturePath, options.captureScale, options.captureFps);
     display.add(capture.get());
   }
 
