@@ -96,6 +96,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("N")
       ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", options.fullscreen, "start in borderless fullscreen");
+  app.add_option("--data", options.dataPath,
+                 "run the show in DIR, the folder that holds UVRA.EXE (the other options' paths "
+                 "stay relative to where uvra was started); the last one given counts")
+      ->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->check([](const std::string& dir) { return dir.empty() ? "--data wants a folder" : ""; });
 
   try {
     app.parse(argc, argv);
