@@ -56,4 +56,10 @@ TEST_F(DataFolderTest, AFolderThatCannotBeEnteredIsSaidInOneLineBeforeTheShow) {
   }
 }
 
+TEST_F(DataFolderTest, AnEmptyFolderNameIsABadCommandLine) {
+  const auto run = runUvra({"--headless", "--data", ""}, start_);
+  EXPECT_EQ(run.exitCode, 64);
+  EXPECT_NE(run.err.find("--data"), std::string::npos) << run.err;
+}
+
 }  // namespace
