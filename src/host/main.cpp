@@ -2,13 +2,15 @@
 #include <exception>
 #include <iostream>
 
+#include "host/data_folder.h"
 #include "host/options.h"
 #include "host/show.h"
 
 int main(int argc, char** argv) {
-  const host::ParsedCommandLine parsed = host::parseCommandLine(argc, argv);
+  host::ParsedCommandLine parsed = host::parseCommandLine(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   try {
+    host::enterDataFolder(*parsed.options);
     return host::runShow(*parsed.options);
   } catch (const std::exception& e) {
     std::cout.flush();

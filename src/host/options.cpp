@@ -56,6 +56,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       "KALMORIAN UVRA: a 320x200x256 intro on an emulated PC. Without options it plays the show\n"
       "in a window; any key ends the pan, Alt+Enter toggles fullscreen, Ctrl+Break quits.",
       "uvra"};
+  // Wide enough that every option's name stands two spaces clear of its text, as the manual page
+  // made from this help needs.
+  app.get_formatter()->column_width(40);
   app.set_version_flag("--version", std::string("uvra ") + UVRA_VERSION);
   Options options;
   options.heapBytes = pc::kDefaultHeapBytes;
@@ -118,6 +121,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("N")
       ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", options.fullscreen, "start in borderless fullscreen");
+  app.add_option("--data", options.dataPath,
+                 "run the show in DIR, the folder that holds UVRA.EXE (the other options' paths "
+                 "stay relative to where uvra was started); the last one given counts")
+      ->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->check([](const std::string& dir) {
+        return dir.empty() ? "wants a folder, not an empty name" : "";
+      });
 
   try {
     app.parse(argc, argv);

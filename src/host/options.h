@@ -34,6 +34,7 @@ struct Options {
   // The window.
   int scale = 0;  // 0: the default size
   bool fullscreen = false;
+  std::string dataPath;  // the folder to run the show in, where its store UVRA.EXE is
 };
 
 // What the command line asked for: options to run the show with, or an exit code to leave with

@@ -1,0 +1,16 @@
+// Reading the panorama and writing the icons, through libpng's simplified interface.
+#pragma once
+
+#include <string>
+
+#include "icon/box_scale.h"
+
+namespace icon {
+
+// The PNG at path, any colour type, as 8-bit RGB. Throws std::runtime_error naming the file.
+[[nodiscard]] RgbImage readRgbPng(const std::string& path);
+
+// Writes image to path as an 8-bit RGB PNG. Throws std::runtime_error naming the file.
+void writeRgbPng(const std::string& path, const RgbImage& image);
+
+}  // namespace icon
