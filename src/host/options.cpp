@@ -24,7 +24,8 @@ int usageError(const std::string& what) {
   std::cerr << "uvra: " << what << "\n"
             << "usage: uvra [--headless] [--key MS[:NAME]]... [--seed N] [--reveal K] "
                "[--closing K] [--speed NAME] [--heap BYTES] [--trace FILE] [--capture PATH] "
-               "[--capture-scale N] [--capture-fps N] [--stats] [--scale N] [--fullscreen] (see "
+               "[--capture-scale N] [--capture-fps N] [--stats] [--data DIR] [--scale N] "
+               "[--fullscreen] (see "
                "uvra --help)\n";
   return kUsageExitCode;
 }
