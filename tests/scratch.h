@@ -15,35 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace scratch {
 
 // A fresh empty folder, removed with all it holds when the test ends.
-class Folder {
- public:
-  Folder() {
-    static std::atomic<int> made{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("uvra-" + std::string(info ? info->name() : "test") + "-" +
-             std::to_string(::getpid()) + "-" + std::to_string(made++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-  [[nodiscard]] std::string operator/(const std::string& name) const {
-    return (path_ / name).string();
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using Folder = testing_run::ScratchFolder;
 
 inline void writeBytes(const std::string& path, std::span<const uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
