@@ -36,7 +36,7 @@
       exitCode: null,
       image: null,
       fresh: false,
-      wake: null,
+      wake: null, // while the show sleeps on a hidden page: what wakes it
 
       // A finished refresh, read in place in the show's memory while the show waits; one
       // that looks as the one before needs no drawing.

@@ -67,7 +67,7 @@ const cases = [
     }
     // Hidden, the show sleeps: after the refresh under way, none comes until it is shown again.
     await seemHidden(page, true);
-    await waitForRefreshes(page, 1);
+    await page.waitForFunction(() => window.uvraPage.show.wake !== null);
     const asleep = await page.evaluate(() => window.uvraPage.show.refreshes);
     await page.waitForTimeout(kHiddenLookMs);
     assert.equal(await page.evaluate(() => window.uvraPage.show.refreshes), asleep);
