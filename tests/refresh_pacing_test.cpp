@@ -29,11 +29,12 @@ TEST(RefreshPacingTest, RefreshesAreDueAtTheirMachineTimeFromTheFirstOnWithoutDr
               1'000.0 + dayMs - kRefreshMs, 1e-3);
 }
 
-TEST(RefreshPacingTest, AHostLateBeyondTwoRefreshesStopsTheClockForTheTimeLost) {
+TEST(RefreshPacingTest, AHostLateBeyondAQuarterSecondStopsTheClockForTheTimeLost) {
   host::RefreshPacer pacer;
   (void)pacer.dueMs(pc::refreshStart(1), 0.0);
-  // Two refreshes late: shown at once, the origin stays.
-  const double late = pacer.dueMs(pc::refreshStart(2), kRefreshMs + host::RefreshPacer::kMaxLagMs);
+  // Late by just under the most allowed: shown at once, the origin stays.
+  const double late =
+      pacer.dueMs(pc::refreshStart(2), kRefreshMs + host::RefreshPacer::kMaxLagMs - 1.0);
   EXPECT_NEAR(late, kRefreshMs, 1e-6);
   // Half a second late (a hidden page, a stall): due now, and the next refresh one refresh on.
   const double stalledAt = 2 * kRefreshMs + 500.0;

@@ -11,10 +11,9 @@ namespace host {
 class RefreshPacer {
  public:
   // A host late by more than this stops the machine clock for the time lost rather than catching
-  // up: two refreshes, so that a hiccup is made good at once while a stall (a busy computer, a
-  // page that was hidden) doesn't make the show race afterwards.
-  static constexpr double kMaxLagMs = 2.0 * pc::kRefreshNumeratorPs / pc::kRefreshDenominator /
-                                      static_cast<double>(pc::kPsPerMillisecond);
+  // up: a quarter of a second, so that the late timers a busy browser gives now and then (tens of
+  // milliseconds) are made good, while a stall doesn't make the show race afterwards.
+  static constexpr double kMaxLagMs = 250.0;
 
   // The host's time (in ms) at which the refresh that started at machine time refreshTime is
   // due, the host's clock reading nowMs. The first refresh asked about is due now; from then on

@@ -7,6 +7,7 @@ import zlib from "node:zlib";
 import { launchChromium, serve, waitForRefreshes } from "./harness.mjs";
 
 const kTicksPerSecond = 100; // the kernel's clock ticks in /proc/PID/stat (USER_HZ)
+const kRefreshHz = 25_175_000 / (800 * 449); // the emulated display's refresh rate, 70.086 Hz
 
 const pageFolder = path.resolve(process.argv[2] ?? "");
 const seconds = Number(process.argv[3] ?? 20);
@@ -88,6 +89,8 @@ const percent = (s) => `${((100 * s) / wall).toFixed(1)} %`;
 console.log(`\nduring ${wall.toFixed(1)} s of the pan:`);
 console.log(`refreshes handed over: ${((after.refreshes - before.refreshes) / wall).toFixed(2)} a second`);
 console.log(`refreshes drawn:       ${((after.drawn - before.drawn) / wall).toFixed(2)} a second`);
+const behind = wall * kRefreshHz - (after.refreshes - before.refreshes);
+console.log(`machine clock behind real time at the end: ${behind.toFixed(1)} refreshes`);
 console.log(`page main thread busy (CDP TaskDuration): ${percent(after.page.TaskDuration - before.page.TaskDuration)}`);
 console.log(`of which script (CDP ScriptDuration):     ${percent(after.page.ScriptDuration - before.page.ScriptDuration)}`);
 for (const type of Object.keys(after.cpu).sort()) {
