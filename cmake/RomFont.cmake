@@ -10,14 +10,22 @@ if(NOT EXISTS "${UVRA_ROM_FONT}")
           "UVRA_ROM_FONT to an 8x8 PSF1 font.")
 endif()
 
-add_subdirectory(${PROJECT_SOURCE_DIR}/tools/romfont ${CMAKE_BINARY_DIR}/tools/romfont)
+if(CMAKE_CROSSCOMPILING)
+  # The tool runs on this computer: the build for it (cmake/Web.cmake) makes it.
+  set(UVRA_ROMFONT_COMMAND ${UVRA_HOST_ROMFONT})
+  set(UVRA_ROMFONT_DEPENDS uvra_host ${UVRA_HOST_ROMFONT})
+else()
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tools/romfont ${CMAKE_BINARY_DIR}/tools/romfont)
+  set(UVRA_ROMFONT_COMMAND uvra-romfont)
+  set(UVRA_ROMFONT_DEPENDS uvra-romfont)
+endif()
 
 set(UVRA_ROM_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/rom_font_glyphs.cpp)
 add_custom_command(
   OUTPUT ${UVRA_ROM_FONT_SOURCE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND uvra-romfont ${UVRA_ROM_FONT} ${UVRA_ROM_FONT_SOURCE}
-  DEPENDS uvra-romfont ${UVRA_ROM_FONT}
+  COMMAND ${UVRA_ROMFONT_COMMAND} ${UVRA_ROM_FONT} ${UVRA_ROM_FONT_SOURCE}
+  DEPENDS ${UVRA_ROMFONT_DEPENDS} ${UVRA_ROM_FONT}
   COMMENT "Making the ROM's 8x8 character table from ${UVRA_ROM_FONT}"
   VERBATIM)
 target_sources(uvra_core PRIVATE ${UVRA_ROM_FONT_SOURCE})

@@ -1,11 +1,10 @@
 #include "pc/machine.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 
+#include "pc/crc32.h"
 #include "pc/rom_font.h"
 
 namespace pc {
@@ -20,7 +19,7 @@ const std::array<uint8_t, kVideoBytes> kBlankPixels{};
 const std::array<uint8_t, 768> kBlankDac{};
 
 uint32_t crcOf(const uint8_t* bytes, size_t length, uint32_t crc = 0) {
-  return static_cast<uint32_t>(crc32(crc, bytes, static_cast<uInt>(length)));
+  return crc32(std::span<const uint8_t>(bytes, length), crc);
 }
 
 }  // namespace

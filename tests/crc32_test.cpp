@@ -1,0 +1,42 @@
+// The PC's own CRC-32 gives the checksums zlib gives, so that traces stay comparable.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string_view>
+#include <vector>
+
+#include "pc/crc32.h"
+
+namespace {
+
+std::span<const uint8_t> bytesOf(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+uint32_t zlibCrc(std::span<const uint8_t> bytes, uint32_t crc = 0) {
+  return static_cast<uint32_t>(crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+TEST(Crc32Test, MatchesZlibFromAnyStartingCrc) {
+  std::vector<uint8_t> everyByte(256 * 3);
+  for (size_t i = 0; i < everyByte.size(); ++i) everyByte[i] = static_cast<uint8_t>(i * 7);
+  struct Case {
+    std::span<const uint8_t> bytes;
+    uint32_t start;
+  };
+  const Case kCases[] = {{{}, 0},
+                         {bytesOf("123456789"), 0},
+                         {bytesOf("a"), 0x12345678},
+                         {everyByte, 0},
+                         {everyByte, 0xFFFFFFFF}};
+  EXPECT_EQ(pc::crc32(bytesOf("123456789")), 0xCBF43926u);  // the published check value
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.bytes.size());
+    EXPECT_EQ(pc::crc32(c.bytes, c.start), zlibCrc(c.bytes, c.start));
+  }
+  // Continuing from the CRC of a first part gives the CRC of the whole.
+  const auto whole = std::span<const uint8_t>(everyByte);
+  EXPECT_EQ(pc::crc32(whole.subspan(100), pc::crc32(whole.first(100))), zlibCrc(whole));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Holding the machine clock to a host's clock in milliseconds: no drift, and a stall is not made
+// good by racing.
+#include <gtest/gtest.h>
+
+#include "host/refresh_pacing.h"
+
+namespace {
+
+constexpr double kRefreshMs = 14.268123138;  // pc::refreshStart(1), in milliseconds
+
+TEST(RefreshPacingTest, RefreshesAreDueAtTheirMachineTimeFromTheFirstOnWithoutDrift) {
+  host::RefreshPacer pacer;
+  EXPECT_DOUBLE_EQ(pacer.dueMs(pc::refreshStart(1), 1'000.0), 1'000.0);
+  // However early or late (within the lag allowed) the host asks, the due times stay put.
+  struct Case {
+    uint64_t refresh;
+    double askedAtMs;
+  };
+  constexpr Case kCases[] = {{2, 1'000.5}, {3, 1'040.0}, {4, 1'020.0}, {5, 1'070.0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.refresh);
+    EXPECT_NEAR(pacer.dueMs(pc::refreshStart(c.refresh), c.askedAtMs),
+                1'000.0 + static_cast<double>(c.refresh - 1) * kRefreshMs, 1e-6);
+  }
+  // A day of refreshes later, still on the machine clock's own time to the microsecond.
+  const uint64_t aDay = 24ull * 3'600 * 70;
+  const double dayMs = static_cast<double>(pc::refreshStart(aDay)) / 1e9;
+  EXPECT_NEAR(pacer.dueMs(pc::refreshStart(aDay), 1'000.0 + dayMs - kRefreshMs),
+              1'000.0 + dayMs - kRefreshMs, 1e-3);
+}
+
+TEST(RefreshPacingTest, AHostLateBeyondAQuarterSecondStopsTheClockForTheTimeLost) {
+  host::RefreshPacer pacer;
+  (void)pacer.dueMs(pc::refreshStart(1), 0.0);
+  // Late by just under the most allowed: shown at once, the origin stays.
+  const double late =
+      pacer.dueMs(pc::refreshStart(2), kRefreshMs + host::RefreshPacer::kMaxLagMs - 1.0);
+  EXPECT_NEAR(late, kRefreshMs, 1e-6);
+  // Half a second late (a hidden page, a stall): due now, and the next refresh one refresh on.
+  const double stalledAt = 2 * kRefreshMs + 500.0;
+  EXPECT_DOUBLE_EQ(pacer.dueMs(pc::refreshStart(3), stalledAt), stalledAt);
+  EXPECT_NEAR(pacer.dueMs(pc::refreshStart(4), stalledAt), stalledAt + kRefreshMs, 1e-6);
+}
+
+}  // namespace

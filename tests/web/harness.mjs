@@ -1,0 +1,91 @@
+// What the page's browser tests share: a static file server on this computer's loopback address,
+// and Debian's Chromium (or $CHROMIUM) driven by playwright-core with a fresh empty profile.
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const kTypes = {
+  ".html": "text/html; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+};
+
+// Serves the files of folder on 127.0.0.1 at a free port, answering 404 for the names in
+// without as if they weren't there. Resolves to { url, close }.
+export function serve(folder, { without = [] } = {}) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+    const relative = name === "/" ? "index.html" : name.replace(/^\/+/, "");
+    const file = path.join(folder, relative);
+    const inside = file.startsWith(path.resolve(folder) + path.sep);
+    if (!inside || without.includes(relative) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404, { "Content-Type": "text/plain" });
+      response.end("not found\n");
+      return;
+    }
+    const type = kTypes[path.extname(file)] ?? "application/octet-stream";
+    response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store" });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      resolve({
+        url: `http://127.0.0.1:${port}/`,
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+// Chromium: $CHROMIUM, or chromium (or chromium-browser) on the PATH.
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const file = path.join(folder, name);
+      if (folder && fs.existsSync(file)) return file;
+    }
+  }
+  throw new Error("Chromium is missing: install Debian's chromium package, or set CHROMIUM");
+}
+
+// Starts headless Chromium with a new empty profile; its network stays on this computer. Resolves
+// to { context, profile, close }. The sandbox is left on except for root, where Chromium can't start
+// with it.
+export async function launchChromium() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "uvra-page-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(),
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: [
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+    viewport: { width: 1024, height: 768 },
+  });
+  return {
+    context,
+    profile,
+    close: async () => {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Waits until the show now playing on page has handed over count more refreshes.
+export async function waitForRefreshes(page, count, timeout = 30_000) {
+  const from = await page.evaluate(() => window.uvraPage.show?.refreshes ?? 0);
+  await page.waitForFunction((until) => (window.uvraPage.show?.refreshes ?? 0) >= until,
+                             from + count, { timeout });
+}
