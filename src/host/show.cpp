@@ -54,9 +54,9 @@ void DisplayFanout::refresh(const pc::Frame& frame) {
   if (stopRequested()) machine_.exitProgram(kStoppedExitCode);
 }
 
-int runShow(const Options& options) {
-  if (!options.headless) {
-    throw std::runtime_error("this build has no window yet; run it with --headless");
+int runShow(const Options& options, const WindowOpener& openWindow) {
+  if (!options.headless && !openWindow) {
+    throw std::runtime_error("this build has no window; run it with --headless");
   }
   pc::Machine machine(machineConfigFor(options));
   DisplayFanout display(machine);
@@ -71,6 +71,12 @@ int runShow(const Options& options) {
   if (!options.capturePath.empty()) {
     frames = std::make_unique<PngFrames>(options.capturePath);
     display.add(frames.get());
+  }
+  // Last, so that a trace or capture that can't be written is told before a window flashes up.
+  std::unique_ptr<pc::DisplayEnd> window;
+  if (!options.headless) {
+    window = openWindow(machine, options);
+    display.add(window.get());
   }
 
   watchStopSignals();

@@ -1,6 +1,8 @@
 // Builds the PC the options ask for, plugs the host's ends into it, and plays the show on it.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "host/options.h"
@@ -24,8 +26,14 @@ class DisplayFanout final : public pc::DisplayEnd {
   std::vector<pc::DisplayEnd*> ends_;
 };
 
-// Plays the show; returns the program's exit code. Throws std::runtime_error with one clear line
-// when the host can't do what was asked (a trace or capture that can't be written, no display).
-[[nodiscard]] int runShow(const Options& options);
+// Opens the window that the show plays in, as a display end of machine; throws
+// std::runtime_error with one clear line when no window can be opened.
+using WindowOpener =
+    std::function<std::unique_ptr<pc::DisplayEnd>(pc::Machine& machine, const Options& options)>;
+
+// Plays the show, in the window that openWindow opens unless the options say headless; returns the
+// program's exit code. Throws std::runtime_error with one clear line when the host can't do what
+// was asked (a trace or capture that can't be written, no display, no window in this build).
+[[nodiscard]] int runShow(const Options& options, const WindowOpener& openWindow = {});
 
 }  // namespace host

@@ -1,0 +1,76 @@
+// The show on a desktop: a window that presents each refresh of the emulated display in real
+// time and feeds the window's keys to the PC's keyboard.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "host/options.h"
+#include "host/window_layout.h"
+#include "host/window_pacing.h"
+#include "pc/display_end.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// SDL's video subsystem for the window's lifetime.
+class SdlVideo {
+ public:
+  // Throws std::runtime_error with one line when there is no display to open a window on.
+  SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+  ~SdlVideo();
+};
+
+class WindowDisplay final : public pc::DisplayEnd {
+ public:
+  // Opens the window at the size the options ask for (--scale, --fullscreen); throws
+  // std::runtime_error with one line, naming --headless, when no window can be opened.
+  WindowDisplay(pc::Machine& machine, const Options& options);
+
+  // Takes the window's events (keys to the PC, the close button as a stop), then shows the frame
+  // when its real time comes, sleeping until then.
+  void refresh(const pc::Frame& frame) override;
+
+ private:
+  struct Deleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+  };
+  using Texture = std::unique_ptr<SDL_Texture, Deleter>;
+
+  void takeEvents();
+  void onKey(const SDL_KeyboardEvent& key);
+  void onMouseMotion(int x, int y);
+  [[nodiscard]] bool visible() const;
+  // Whether the frame differs from the one last shown, keeping it if so.
+  bool takeFrame(const pc::Frame& frame);
+  void upload();
+  void present();
+
+  pc::Machine& machine_;
+  SdlVideo video_;
+  std::unique_ptr<SDL_Window, Deleter> window_;
+  std::unique_ptr<SDL_Renderer, Deleter> renderer_;
+  Texture picture_;    // the 320x200 picture in 32-bit colour
+  Texture prescaled_;  // the picture enlarged by whole factors, pixels repeated
+  Prescale prescale_{0, 0};
+  int maxTextureSide_ = 0;
+  RealTimePacer pacer_;
+
+  std::array<uint8_t, pc::kVideoBytes> pixels_{};
+  std::array<uint8_t, 768> dac_{};
+  bool shown_ = false;       // whether pixels_ and dac_ are on the screen
+  bool needsRedraw_ = true;  // exposed, resized or new textures: draw even an unchanged frame
+};
+
+// The window as the show's display end: what main() hands to runShow.
+[[nodiscard]] std::unique_ptr<pc::DisplayEnd> openWindow(pc::Machine& machine,
+                                                         const Options& options);
+
+}  // namespace host
