@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "host/options.h"
-#include "host/window_layout.h"
 #include "host/window_pacing.h"
+#include "host/window_presenters.h"
 #include "pc/display_end.h"
 #include "pc/machine.h"
 
@@ -33,40 +33,30 @@ class WindowDisplay final : public pc::DisplayEnd {
   WindowDisplay(pc::Machine& machine, const Options& options);
 
   // Takes the window's events (keys to the PC, the close button as a stop), then shows the frame
-  // when its real time comes, sleeping until then.
+  // when its real time comes, sleeping until then. Draws nothing while the window can't be seen.
   void refresh(const pc::Frame& frame) override;
 
  private:
-  struct Deleter {
+  struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
   };
-  using Texture = std::unique_ptr<SDL_Texture, Deleter>;
 
   void takeEvents();
   void onKey(const SDL_KeyboardEvent& key);
   void onMouseMotion(int x, int y);
   [[nodiscard]] bool visible() const;
-  // Whether the frame differs from the one last shown, keeping it if so.
+  // Whether the frame differs from the one last taken, keeping it if so.
   bool takeFrame(const pc::Frame& frame);
-  void upload();
-  void present();
 
   pc::Machine& machine_;
   SdlVideo video_;
-  std::unique_ptr<SDL_Window, Deleter> window_;
-  std::unique_ptr<SDL_Renderer, Deleter> renderer_;
-  Texture picture_;    // the 320x200 picture in 32-bit colour
-  Texture prescaled_;  // the picture enlarged by whole factors, pixels repeated
-  Prescale prescale_{0, 0};
-  int maxTextureSide_ = 0;
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<Presenter> presenter_;
   RealTimePacer pacer_;
 
   std::array<uint8_t, pc::kVideoBytes> pixels_{};
   std::array<uint8_t, 768> dac_{};
-  bool shown_ = false;       // whether pixels_ and dac_ are on the screen
-  bool needsRedraw_ = true;  // exposed, resized or new textures: draw even an unchanged frame
+  bool needsRedraw_ = true;  // shown, exposed, resized or reset: draw even an unchanged frame
 };
 
 // The window as the show's display end: what main() hands to runShow.
