@@ -73,7 +73,7 @@ int runShow(const Options& options, const WindowOpener& openWindow) {
     display.add(frames.get());
   }
   // Last, so that a trace or capture that can't be written is told before a window flashes up.
-  std::unique_ptr<pc::DisplayEnd> window;
+  std::unique_ptr<ShowWindow> window;
   if (!options.headless) {
     window = openWindow(machine, options);
     display.add(window.get());

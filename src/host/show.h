@@ -1,6 +1,7 @@
 // Builds the PC the options ask for, plugs the host's ends into it, and plays the show on it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,10 +27,18 @@ class DisplayFanout final : public pc::DisplayEnd {
   std::vector<pc::DisplayEnd*> ends_;
 };
 
-// Opens the window that the show plays in, as a display end of machine; throws
-// std::runtime_error with one clear line when no window can be opened.
+// The window the show plays in, as runShow sees it: a display end that holds the machine clock to
+// real time.
+class ShowWindow : public pc::DisplayEnd {
+ public:
+  // The refreshes shown a whole refresh or more after their time.
+  [[nodiscard]] virtual uint64_t presentedLate() const = 0;
+};
+
+// Opens the window for machine; throws std::runtime_error with one clear line when no window can
+// be opened.
 using WindowOpener =
-    std::function<std::unique_ptr<pc::DisplayEnd>(pc::Machine& machine, const Options& options)>;
+    std::function<std::unique_ptr<ShowWindow>(pc::Machine& machine, const Options& options)>;
 
 // Plays the show, in the window that openWindow opens unless the options say headless; returns the
 // program's exit code. Throws std::runtime_error with one clear line when the host can't do what

@@ -1,6 +1,7 @@
 #include "host/window_display.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,9 @@ constexpr int kDefaultWidth = 960;  // three times 320 x 240, the picture at 4:3
 constexpr int kDefaultHeight = 720;
 constexpr int kScaleWidth = 320;  // --scale N opens N times this
 constexpr int kScaleHeight = 240;
+// One refresh of the emulated display, on the host's clock.
+constexpr auto kRefreshPeriod =
+    std::chrono::nanoseconds(pc::kRefreshNumeratorPs / pc::kRefreshDenominator / 1000);
 
 [[noreturn]] void cannotOpen(const std::string& why) {
   throw std::runtime_error("cannot open a window (" + why +
@@ -85,10 +89,13 @@ void WindowDisplay::refresh(const pc::Frame& frame) {
   if (stopRequested()) return;
   const bool draw = visible() && (takeFrame(frame) || needsRedraw_);
   if (draw) presenter_->prepare(pixels_, dac_);
-  std::this_thread::sleep_until(pacer_.dueTime(frame.time, RealTimePacer::Clock::now()));
+  const RealTimePacer::Clock::time_point due =
+      pacer_.dueTime(frame.time, RealTimePacer::Clock::now());
+  std::this_thread::sleep_until(due);
   if (draw) {
     presenter_->show();
     needsRedraw_ = false;
+    if (RealTimePacer::Clock::now() - due >= kRefreshPeriod) ++presentedLate_;
   }
 }
 
@@ -164,7 +171,7 @@ bool WindowDisplay::takeFrame(const pc::Frame& frame) {
   return true;
 }
 
-std::unique_ptr<pc::DisplayEnd> openWindow(pc::Machine& machine, const Options& options) {
+std::unique_ptr<ShowWindow> openWindow(pc::Machine& machine, const Options& options) {
   return std::make_unique<WindowDisplay>(machine, options);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "host/options.h"
+#include "host/show.h"
 #include "host/window_pacing.h"
 #include "host/window_presenters.h"
 #include "pc/display_end.h"
@@ -26,7 +27,7 @@ class SdlVideo {
   ~SdlVideo();
 };
 
-class WindowDisplay final : public pc::DisplayEnd {
+class WindowDisplay final : public ShowWindow {
  public:
   // Opens the window at the size the options ask for (--scale, --fullscreen); throws
   // std::runtime_error with one line, naming --headless, when no window can be opened.
@@ -35,6 +36,8 @@ class WindowDisplay final : public pc::DisplayEnd {
   // Takes the window's events (keys to the PC, the close button as a stop), then shows the frame
   // when its real time comes, sleeping until then. Draws nothing while the window can't be seen.
   void refresh(const pc::Frame& frame) override;
+
+  [[nodiscard]] uint64_t presentedLate() const override { return presentedLate_; }
 
  private:
   struct WindowDeleter {
@@ -57,10 +60,10 @@ class WindowDisplay final : public pc::DisplayEnd {
   std::array<uint8_t, pc::kVideoBytes> pixels_{};
   std::array<uint8_t, 768> dac_{};
   bool needsRedraw_ = true;  // shown, exposed, resized or reset: draw even an unchanged frame
+  uint64_t presentedLate_ = 0;
 };
 
 // The window as the show's display end: what main() hands to runShow.
-[[nodiscard]] std::unique_ptr<pc::DisplayEnd> openWindow(pc::Machine& machine,
-                                                         const Options& options);
+[[nodiscard]] std::unique_ptr<ShowWindow> openWindow(pc::Machine& machine, const Options& options);
 
 }  // namespace host
