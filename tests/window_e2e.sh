@@ -54,6 +54,10 @@ done
 [ -s "$work/display" ] || skip "Xvfb did not start: $(tail -1 "$work/xvfb.log")"
 export DISPLAY=":$(head -1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# In a sanitized build: the desktop libraries that a window loads (D-Bus, the GL driver) keep
+# memory to the end, which LeakSanitizer would count against the show. The headless tests check
+# the show's own memory.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for _ in $(seq 100); do
   xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
