@@ -80,9 +80,9 @@ std::string formatStats(const ShowStats& stats) {
   return text;
 }
 
-int runShow(const Options& options, ShowStats* stats) {
-  if (!options.headless) {
-    throw std::runtime_error("this build has no window yet; run it with --headless");
+int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWindow) {
+  if (!options.headless && !openWindow) {
+    throw std::runtime_error("this build has no window; run it with --headless");
   }
   const auto wallStart = std::chrono::steady_clock::now();
   const double cpuStart = cpuSecondsSoFar();
@@ -100,6 +100,12 @@ int runShow(const Options& options, ShowStats* stats) {
     capture = makeCapture(options.capturePath, options.captureScale, options.captureFps);
     display.add(capture.get());
   }
+  // Last, so that a trace or capture that can't be written is told before a window flashes up.
+  std::unique_ptr<ShowWindow> window;
+  if (!options.headless) {
+    window = openWindow(machine, options);
+    display.add(window.get());
+  }
 
   watchStopSignals();
   const int code = machine.run([] { uvra::RunIntro(); });
@@ -112,6 +118,7 @@ int runShow(const Options& options, ShowStats* stats) {
   figures.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   figures.cpuSeconds = cpuSecondsSoFar() - cpuStart;
+  if (window) figures.presentedLate = window->presentedLate();
   if (options.stats) std::cerr << formatStats(figures) << "\n";
   if (stats != nullptr) *stats = figures;
   return code;

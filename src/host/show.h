@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +41,24 @@ struct ShowStats {
 // The stats as the one line --stats writes, without the line break.
 [[nodiscard]] std::string formatStats(const ShowStats& stats);
 
-// Plays the show; returns the program's exit code, and fills stats when given. With --stats,
-// writes their line to standard error at the end. Throws std::runtime_error with one clear line
-// when the host can't do what was asked (a trace or capture that can't be written, no display).
-[[nodiscard]] int runShow(const Options& options, ShowStats* stats = nullptr);
+// The window the show plays in, as runShow sees it: a display end that holds the machine clock to
+// real time.
+class ShowWindow : public pc::DisplayEnd {
+ public:
+  // The refreshes shown a whole refresh or more after their time.
+  [[nodiscard]] virtual uint64_t presentedLate() const = 0;
+};
+
+// Opens the window for machine; throws std::runtime_error with one clear line when no window can
+// be opened.
+using WindowOpener =
+    std::function<std::unique_ptr<ShowWindow>(pc::Machine& machine, const Options& options)>;
+
+// Plays the show, in the window that openWindow opens unless the options say headless; returns the
+// program's exit code, and fills stats when given. With --stats, writes their line to standard
+// error at the end. Throws std::runtime_error with one clear line when the host can't do what was
+// asked (a trace or capture that can't be written, no display, no window in this build).
+[[nodiscard]] int runShow(const Options& options, ShowStats* stats = nullptr,
+                          const WindowOpener& openWindow = {});
 
 }  // namespace host

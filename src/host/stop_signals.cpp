@@ -19,6 +19,10 @@ void watchStopSignals() {
   std::signal(SIGTERM, onStopSignal);
 }
 
+void requestStop() {
+  gStop.store(true);
+}
+
 bool stopRequested() {
   return gStop.load();
 }

@@ -29,4 +29,27 @@ struct NamedKey {
 // The scan code of the letter or digit c on the PC keyboard, or 0 for any other character.
 [[nodiscard]] uint8_t scanCodeOf(char c);
 
+// A key of the PC keyboard by its make code in scan code set 1. Grey marks the keys that the
+// enhanced keyboard sends with an E0 prefix: the grey cursor block, keypad Enter and /, and
+// Ctrl+Pause (which it sends as E0 46, the Break of Ctrl+Scroll Lock).
+struct KeyboardKey {
+  uint8_t scan = 0;
+  bool grey = false;
+};
+
+// The shift and lock keys as the BIOS keeps them while another key is pressed.
+struct ShiftState {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool capsLock = false;
+  bool numLock = false;
+};
+
+// What the BIOS keyboard interrupt makes of key pressed with shifts held, as the enhanced
+// keyboard's BIOS does with the US layout: a keystroke (an extended one, character code 0, for
+// the cursor and function keys and the Alt combinations), nothing (a shift or lock key alone,
+// Pause, Print Screen, or a combination the BIOS ignores), or Ctrl-Break.
+[[nodiscard]] NamedKey keystrokeOf(KeyboardKey key, ShiftState shifts);
+
 }  // namespace pc
