@@ -231,6 +231,12 @@ void GifCapture::writeImage(const PixelRect& rect, uint8_t* pixels,
                          static_cast<int>(rect.width), static_cast<int>(rect.height), false,
                          table != nullptr ? &map : nullptr));
   check(EGifPutLine(gif_.get(), pixels, static_cast<int>(rect.width * rect.height)));
+  // giflib keeps its own copy of a local colour table and, in the version Debian ships, leaks it
+  // when the next image comes: give it back once the image is written.
+  if (gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
 }
 
 void GifCapture::finish() {
