@@ -63,7 +63,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   app.set_version_flag("--version", std::string("uvra ") + UVRA_VERSION);
   Options options;
   options.heapBytes = pc::kDefaultHeapBytes;
-  std::vector<std::string> keySpecs;
+  std::vector<std::string> keyEntries;
   std::string speedName{options.speed.name};
   uint64_t seed = 0;
   int reveal = -1;
@@ -71,7 +71,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
 
   app.add_flag("--headless", options.headless,
                "no window: the machine clock runs as fast as the host allows");
-  app.add_option("--key", keySpecs,
+  app.add_option("--key", keyEntries,
                  "press key NAME (default space) at virtual time MS; repeatable. Headless with no "
                  "--key presses space at 20000 ms")
       ->type_name("MS[:NAME]")
@@ -143,9 +143,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     return {std::nullopt, usageError(e.what())};
   }
 
-  for (const std::string& spec : keySpecs) {
+  for (const std::string& entry : keyEntries) {
     std::string error;
-    const auto press = parseKeyPress(spec, error);
+    const auto press = parseKeyPress(entry, error);
     if (!press) return {std::nullopt, usageError(error)};
     options.keys.push_back(*press);
   }
