@@ -11,6 +11,8 @@ struct Outcome {
   int exitCode = -1;
   std::string out;  // standard output
   std::string err;  // standard error
+  // The most memory the program held at once (its VmHWM), in KiB, as last seen while it ran.
+  long peakResidentKb = 0;
 };
 
 // Runs program with arguments in folder; extraEnv entries are NAME=VALUE pairs added to (or
