@@ -37,14 +37,22 @@ TEST(ExecutableTest, AHeadlessRunThatCannotGetItsScreensStopsWith203AfterTheMode
 }
 
 TEST(ExecutableTest, BadOptionsSayWhatIsWrongAndExitWith64) {
-  const std::vector<std::vector<std::string>> kBad = {{"--speed", "8088"},
+  // Every option at least once, with what would otherwise be taken for something else.
+  const std::vector<std::vector<std::string>> kBad = {{"--headless=maybe"},
+                                                      {"--speed", "8088"},
                                                       {"--key", "soon"},
                                                       {"--key", "100:hyper"},
+                                                      {"--key", "100000000001"},
                                                       {"--reveal", "256"},
                                                       {"--closing", "-1"},
                                                       {"--heap", "700000"},
                                                       {"--seed", "x"},
+                                                      {"--seed", "-1"},
+                                                      {"--seed", "18446744073709551616"},
+                                                      {"--trace", ""},
+                                                      {"--capture", ""},
                                                       {"--scale", "0"},
+                                                      {"--fullscreen=maybe"},
                                                       {"--no-such-option"},
                                                       {"stray-argument"},
                                                       {"--key"}};
