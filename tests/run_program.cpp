@@ -35,7 +35,8 @@ long peakResidentKbOf(pid_t pid) {
 }  // namespace
 
 Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::filesystem::path& folder, const std::vector<std::string>& extraEnv) {
+                   const std::filesystem::path& folder, const std::vector<std::string>& extraEnv,
+                   const WhileRunning& whileRunning) {
   const std::filesystem::path outFile = folder / ".stdout";
   const std::filesystem::path errFile = folder / ".stderr";
   // Closed by the exec, so that the parent knows when the process is the program's own: before,
@@ -70,6 +71,7 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
   int status = 0;
   while (::waitpid(child, &status, WNOHANG) == 0) {
     outcome.peakResidentKb = std::max(outcome.peakResidentKb, peakResidentKbOf(child));
+    if (whileRunning) whileRunning(child);
     ::usleep(1'000);
   }
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -81,8 +83,8 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
 }
 
 Outcome runUvra(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                const std::vector<std::string>& extraEnv) {
-  return runProgram(UVRA_EXECUTABLE, arguments, folder, extraEnv);
+                const std::vector<std::string>& extraEnv, const WhileRunning& whileRunning) {
+  return runProgram(UVRA_EXECUTABLE, arguments, folder, extraEnv, whileRunning);
 }
 
 ScratchFolder::ScratchFolder() {
