@@ -11,56 +11,15 @@
 #include "picture/store_format.h"
 #include "run_program.h"
 #include "scratch.h"
+#include "store_fields.h"
 
 namespace {
 
 using testing_run::runUvra;
 using testing_run::ScratchFolder;
-
-// Where the fields of one record lie in the file, walked as the loader reads them.
-struct RecordFields {
-  size_t title;
-  size_t paletteSize;
-  size_t paletteBlock;
-  size_t threeByteEntry;  // the first entry of three bytes; paletteBlock when there is none
-  size_t byteRunMarker;
-  size_t wordRunMarker;
-  size_t layout;
-  size_t packedSize;
-  size_t packedPixels;
-  size_t end;  // just behind the last byte of PackedPixels
-};
-
-uint16_t wordAt(const std::vector<uint8_t>& file, size_t at) {
-  return static_cast<uint16_t>(file[at] | file[at + 1] << 8);
-}
-
-RecordFields fieldsOf(const std::vector<uint8_t>& file, size_t offset) {
-  RecordFields f{};
-  f.title = offset;
-  f.paletteSize = offset + uvra::kTitleBytes;
-  f.paletteBlock = f.paletteSize + 2;
-  f.threeByteEntry = f.paletteBlock;
-  size_t at = f.paletteBlock;
-  if (wordAt(file, f.paletteSize) != 0) {
-    bool seenThree = false;
-    for (int k = 0; k < 256; ++k) {
-      const bool grey = file.at(at) >= uvra::kGreyBase;
-      if (!grey && !seenThree) {
-        f.threeByteEntry = at;
-        seenThree = true;
-      }
-      at += grey ? 1 : 3;
-    }
-  }
-  f.byteRunMarker = at;
-  f.wordRunMarker = at + 1;
-  f.layout = at + 2;
-  f.packedSize = at + 3;
-  f.packedPixels = at + 5;
-  f.end = f.packedPixels + wordAt(file, f.packedSize);
-  return f;
-}
+using testing_store::fieldsOf;
+using testing_store::RecordFields;
+using testing_store::wordAt;
 
 // count bytes from at set to value.
 struct Patch {

@@ -14,6 +14,7 @@
 #include "run_program.h"
 #include "scratch.h"
 #include "sequence/intro.h"
+#include "store_fields.h"
 #include "video/screens.h"
 
 namespace {
@@ -38,14 +39,6 @@ class InBuildFolder {
   fs::path previous_;
 };
 
-// The stored PackedSize of the record at offset of the build's store.
-uint16_t packedSizeAt(const std::vector<uint8_t>& store, uint32_t offset) {
-  const uint32_t paletteSize = store[offset + 30] | store[offset + 31] << 8;
-  uint32_t at = offset + 32;
-  for (int k = 0; paletteSize != 0 && k < 256; ++k) at += store[at] >= uvra::kGreyBase ? 1 : 3;
-  return static_cast<uint16_t>(store[at + 3] | store[at + 4] << 8);
-}
-
 // Unobserved, so that no refresh is checksummed: the heap is all that is looked at.
 TEST(LongRunTest, AnHourOfPanningTakesNoHeapBeyondWhatTheLoadingTook) {
   const InBuildFolder inBuild;
@@ -55,8 +48,11 @@ TEST(LongRunTest, AnHourOfPanningTakesNoHeapBeyondWhatTheLoadingTook) {
   pc::Machine machine(config);
   ASSERT_EQ(machine.run([] { uvra::RunIntro(); }), 0) << machine.console();
   const std::vector<uint8_t> store = scratch::readBytes(uvra::kStoreFileName);
-  const uint32_t larger = std::max(packedSizeAt(store, uvra::kFirstRecordOffset),
-                                   packedSizeAt(store, uvra::kSecondRecordOffset));
+  const auto packedSize = [&](uint32_t offset) {
+    return testing_store::wordAt(store, testing_store::fieldsOf(store, offset).packedSize);
+  };
+  const uint32_t larger =
+      std::max(packedSize(uvra::kFirstRecordOffset), packedSize(uvra::kSecondRecordOffset));
   EXPECT_EQ(machine.heap().peak(), 3u * uvra::kScreenBytes + larger);
   EXPECT_EQ(machine.heap().inUse(), 3u * uvra::kScreenBytes);
   EXPECT_GE(machine.refreshesShown(), 3'600u * 70);
