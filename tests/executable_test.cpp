@@ -1,7 +1,9 @@
 // The uvra executable driven through its command line, headless, read back from its trace.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -39,10 +41,27 @@ TEST(ExecutableTest, AHeadlessRunThatCannotGetItsScreensStopsWith203AfterTheMode
 }
 
 TEST(ExecutableTest, BadOptionsSayWhatIsWrongAndExitWith64) {
-  const std::vector<std::vector<std::string>> kBad = {
-      {"--speed", "8088"},     {"--key", "soon"},    {"--key", "100:hyper"}, {"--reveal", "256"},
-      {"--closing", "-1"},     {"--heap", "700000"}, {"--seed", "x"},        {"--scale", "0"},
-      {"--capture-fps", "71"}, {"--no-such-option"}, {"stray-argument"},     {"--key"}};
+  // Every option at least once, with what would otherwise be taken for something else.
+  const std::vector<std::vector<std::string>> kBad = {{"--headless=maybe"},
+                                                      {"--speed", "8088"},
+                                                      {"--key", "soon"},
+                                                      {"--key", "100:hyper"},
+                                                      {"--key", "100000000001"},
+                                                      {"--reveal", "256"},
+                                                      {"--closing", "-1"},
+                                                      {"--heap", "700000"},
+                                                      {"--seed", "x"},
+                                                      {"--seed", "-1"},
+                                                      {"--seed", "18446744073709551616"},
+                                                      {"--trace", ""},
+                                                      {"--capture", ""},
+                                                      {"--scale", "0"},
+                                                      {"--capture-fps", "71"},
+                                                      {"--capture-scale", "0"},
+                                                      {"--fullscreen=maybe"},
+                                                      {"--no-such-option"},
+                                                      {"stray-argument"},
+                                                      {"--key"}};
   ScratchFolder folder;
   for (const auto& arguments : kBad) {
     SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : ""));
@@ -51,6 +70,33 @@ TEST(ExecutableTest, BadOptionsSayWhatIsWrongAndExitWith64) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("uvra: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("usage: uvra"), std::string::npos);
+  }
+}
+
+// A stop from outside (SIGTERM, or SIGINT as Ctrl+C sends it) ends the show at the next refresh
+// as Ctrl-Break does, with 255, and the trace is written to its end.
+TEST(ExecutableTest, AStopSignalEndsTheShowWith255) {
+  for (const int stop : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(stop));
+    ScratchFolder folder;
+    testing_run::copyStoreInto(folder.path());
+    const auto trace = folder / "t.jsonl";
+    bool sent = false;
+    // Ten hours of show: long enough to be stopped in; the handlers are in once the trace is.
+    const auto run = runUvra({"--headless", "--key", "36000000", "--trace", "t.jsonl"},
+                             folder.path(), {}, [&](pid_t pid) {
+                               std::error_code ec;
+                               if (!sent && std::filesystem::file_size(trace, ec) > 0 && !ec) {
+                                 sent = ::kill(pid, stop) == 0;
+                               }
+                             });
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    const auto lines = readLines(trace);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(R"("op":"Exit","code":255)"), std::string::npos) << lines.back();
   }
 }
 

@@ -202,6 +202,13 @@ constexpr PrimitiveCase kPrimitives[] = {
      }},
     {"CopySpan of width 0", [](Screen s, Screen d) { uvra::CopySpan(10, 9, 3, s, 100, 50, d); },
      [](int, int, const Pixels&, uint8_t before) { return before; }},
+    // No caller passes these; moved as they come, they would be thousands of bytes.
+    {"CopySpan reversed, an even width",
+     [](Screen s, Screen d) { uvra::CopySpan(10, 5, 3, s, 100, 50, d); },
+     [](int, int, const Pixels&, uint8_t before) { return before; }},
+    {"CopySpan reversed, an odd width",
+     [](Screen s, Screen d) { uvra::CopySpan(10, 4, 3, s, 100, 50, d); },
+     [](int, int, const Pixels&, uint8_t before) { return before; }},
 };
 
 TEST_F(LinesTest, RowColumnAndSpanPrimitivesWriteOnlyTheirPixels) {

@@ -12,6 +12,7 @@
 
 #include "host/png_writer.h"
 #include "pack/pack_error.h"
+#include "pack/png_reader.h"
 #include "pack/record_encoder.h"
 #include "pack/store_writer.h"
 #include "pc_fixture.h"
@@ -327,6 +328,24 @@ TEST_F(PackCommandTest, BadInputGetsOneLineAndLeavesTheStoreAsItWas) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(scratch::readBytes(folder_ / "UVRA.EXE"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), filesBefore);
+  }
+}
+
+// The reader the fuzzer drives: bytes in memory read as the same file would, and running out of
+// them is an unreadable PNG like a short file.
+TEST(PackReaderTest, APngInMemoryReadsAsItsFileDoes) {
+  const std::string path = std::string(UVRA_SOURCE_DIR) + "/assets/picture-1.png";
+  const std::vector<uint8_t> bytes = scratch::readBytes(path);
+  const pack::IndexedPicture fromFile = pack::readIndexedPng(path);
+  const pack::IndexedPicture fromMemory = pack::readIndexedPng(bytes, "picture");
+  EXPECT_EQ(fromMemory.pixels, fromFile.pixels);
+  EXPECT_EQ(fromMemory.palette, fromFile.palette);
+  try {
+    (void)pack::readIndexedPng(std::span(bytes).first(bytes.size() / 2), "half a picture");
+    ADD_FAILURE() << "half a PNG was read";
+  } catch (const pack::PackError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("half a picture: not a readable PNG (", 0), 0u)
+        << e.what();
   }
 }
 

@@ -1,9 +1,12 @@
 #include "run_program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -20,14 +23,29 @@ std::string slurp(const std::filesystem::path& file) {
   return text.str();
 }
 
+// The VmHWM of a running process in KiB; 0 once it has ended.
+long peakResidentKbOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
 }  // namespace
 
 Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::filesystem::path& folder, const std::vector<std::string>& extraEnv) {
+                   const std::filesystem::path& folder, const std::vector<std::string>& extraEnv,
+                   const WhileRunning& whileRunning) {
   const std::filesystem::path outFile = folder / ".stdout";
   const std::filesystem::path errFile = folder / ".stderr";
+  // Closed by the exec, so that the parent knows when the process is the program's own: before,
+  // it is a copy of the test's, and so is its memory.
+  int execed[2];
+  if (::pipe2(execed, O_CLOEXEC) != 0) return {};
   const pid_t child = ::fork();
   if (child == 0) {
+    ::close(execed[0]);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     if (!std::freopen(outFile.c_str(), "w", stdout) ||
         !std::freopen(errFile.c_str(), "w", stderr)) {
@@ -44,9 +62,18 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     ::execve(program.c_str(), argv.data(), environ);
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  ::close(execed[1]);
+  char ignored = 0;
+  while (::read(execed[0], &ignored, 1) < 0 && errno == EINTR) {
+  }
+  ::close(execed[0]);
   Outcome outcome;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    outcome.peakResidentKb = std::max(outcome.peakResidentKb, peakResidentKbOf(child));
+    if (whileRunning) whileRunning(child);
+    ::usleep(1'000);
+  }
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.out = slurp(outFile);
   outcome.err = slurp(errFile);
@@ -56,8 +83,8 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
 }
 
 Outcome runUvra(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                const std::vector<std::string>& extraEnv) {
-  return runProgram(UVRA_EXECUTABLE, arguments, folder, extraEnv);
+                const std::vector<std::string>& extraEnv, const WhileRunning& whileRunning) {
+  return runProgram(UVRA_EXECUTABLE, arguments, folder, extraEnv, whileRunning);
 }
 
 ScratchFolder::ScratchFolder() {

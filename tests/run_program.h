@@ -1,7 +1,10 @@
 // Runs a program of the build as a user would, in a folder of the test's, and keeps what it said.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,17 +14,24 @@ struct Outcome {
   int exitCode = -1;
   std::string out;  // standard output
   std::string err;  // standard error
+  // The most memory the program held at once (its VmHWM), in KiB, as last seen while it ran.
+  long peakResidentKb = 0;
 };
+
+// Called with the program's process id about every millisecond while it runs.
+using WhileRunning = std::function<void(pid_t)>;
 
 // Runs program with arguments in folder; extraEnv entries are NAME=VALUE pairs added to (or
 // replacing in) the test's environment.
 Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::filesystem::path& folder,
-                   const std::vector<std::string>& extraEnv = {});
+                   const std::vector<std::string>& extraEnv = {},
+                   const WhileRunning& whileRunning = {});
 
 // Runs the uvra executable of the build.
 Outcome runUvra(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                const std::vector<std::string>& extraEnv = {});
+                const std::vector<std::string>& extraEnv = {},
+                const WhileRunning& whileRunning = {});
 
 // A fresh empty folder for one test, removed when it goes.
 class ScratchFolder {

@@ -194,6 +194,7 @@ TEST_F(RuntimeTest, TheGeneratorIsDeterministicAndDrawsInRange) {
     ++histogram[draw];
   }
   for (int count : histogram) EXPECT_NEAR(count, 10'000, 500);
+  EXPECT_EQ(a.below(0), 0u);  // no value lies below 0; no caller asks, and none divides by it
   // Pinned, so that a seed gives the same show on every host and in every later version.
   pc::RandomGenerator reference;
   reference.seed(42);

@@ -89,6 +89,9 @@ TEST_F(ScreensTest, CopyRectCopiesInclusiveCornersAndNothingElse) {
       {10, 3, 17, 4, 300, 190},  // even width, to the bottom right corner
       {0, 0, 319, 199, 0, 0},    // the whole screen
       {1, 0, 319, 199, 0, 0},    // the pan's first rectangle at offset 1
+      {10, 3, 9, 4, 0, 0},       // no width: nothing
+      {10, 3, 4, 4, 0, 0},       // x2 < x1: nothing, where a row's move would be of -5 bytes
+      {10, 5, 16, 4, 0, 0},      // y2 < y1: nothing
   };
   uvra::AllocateScreens(2);
   const Screen a = ScreenTable.handle[1];
@@ -110,6 +113,22 @@ TEST_F(ScreensTest, CopyRectCopiesInclusiveCornersAndNothingElse) {
       }
     }
   }
+}
+
+// Segment FFFFh reaches 65,520 bytes past the first megabyte, as on a PC whose 21st address line
+// is on. The machine's memory runs on past that, so that even a handle that no caller passes,
+// with a rectangle whose rows wrap round its segment, writes and reads only the machine's own
+// bytes; the sanitized build sees any byte outside them.
+TEST_F(ScreensTest, AScreenAtTheTopOfTheAddressSpaceStaysInTheMachinesMemory) {
+  constexpr Screen kTop{0xFFFF};
+  uvra::ClearScreen(kTop, 9);
+  fillPattern(DisplayScreen, 3);
+  uvra::CopyRect(0, 0, 319, 199, DisplayScreen, 319, 199, kTop);
+  EXPECT_EQ(at(kTop, 319, 199), at(DisplayScreen, 0, 0));
+  // Row 6 starts at 63,999 + 6 x 320, which is offset 383 in sixteen bits.
+  EXPECT_EQ(ScreenBytes(kTop)[383], at(DisplayScreen, 0, 6));
+  uvra::CopyScreen(kTop, DisplayScreen);
+  EXPECT_EQ(at(DisplayScreen, 319, 199), at(kTop, 319, 199));
 }
 
 TEST_F(ScreensTest, WholeScreenCopyRectEqualsCopyScreen) {

@@ -30,6 +30,24 @@ int usageError(const std::string& what) {
   return kUsageExitCode;
 }
 
+// A seed in decimal digits, 0 to 2^64 - 1. Left to itself the parser would take -1, or a number
+// too large, as the largest seed without a word.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) {
+      uint64_t value = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        return "wants a whole number from 0 to 18446744073709551615, not '" + text + "'";
+      }
+      return std::string();
+    },
+    "", "whole number");
+
+// A file or folder name that is there: an empty one would quietly write nothing.
+const CLI::Validator kSomeName(
+    [](std::string& text) { return text.empty() ? std::string("wants a name") : std::string(); },
+    "", "a name");
+
 }  // namespace
 
 std::optional<KeyPress> parseKeyPress(const std::string& text, std::string& error) {
@@ -79,7 +97,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   auto* seedOption =
       app.add_option("--seed", seed, "seed the random generator with N in place of the time of day")
-          ->type_name("N");
+          ->type_name("N")
+          ->check(kWholeNumber);
   app.add_option("--reveal", reveal, "use reveal kind K (1-11) in place of the drawn one")
       ->type_name("K")
       ->check(CLI::Range(0, 255));
@@ -95,12 +114,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::Range(uint32_t{0}, pc::kMaxHeapBytes));
   app.add_option("--trace", options.tracePath,
                  "write what the machine does to FILE, one JSON object per line")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(kSomeName);
   app.add_option("--capture", options.capturePath,
                  "record every refresh to PATH: a folder gets 000000.png, 000001.png, ... "
                  "(8-bit indexed), a .gif an animated GIF, a .mp4, .webm or .mkv a video "
                  "(needs ffmpeg)")
-      ->type_name("PATH");
+      ->type_name("PATH")
+      ->check(kSomeName);
   uint32_t captureScale = 0;
   auto* captureScaleOption =
       app.add_option("--capture-scale", captureScale,

@@ -47,10 +47,21 @@ struct Header {
   int colourType = 0;
 };
 
+// A PNG in memory, handed to libpng as it asks; running out is an error like a short file.
+struct MemorySource {
+  std::span<const uint8_t> rest;
+
+  static void read(png_structp png, png_bytep into, size_t length) {
+    auto* self = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (length > self->rest.size()) png_error(png, "the PNG ends early");
+    std::memcpy(into, self->rest.data(), length);
+    self->rest = self->rest.subspan(length);
+  }
+};
+
 // libpng reports errors by longjmp, so nothing with a destructor may live in these frames.
-bool readHeader(ReadStruct& r, std::FILE* file, Header& header) {
+bool readHeader(ReadStruct& r, Header& header) {
   if (setjmp(png_jmpbuf(r.png))) return false;
-  png_init_io(r.png, file);
   png_read_info(r.png, r.info);
   png_get_IHDR(r.png, r.info, &header.width, &header.height, &header.bitDepth, &header.colourType,
                nullptr, nullptr, nullptr);
@@ -79,27 +90,20 @@ const char* colourTypeName(int colourType) {
   }
 }
 
-}  // namespace
-
-IndexedPicture readIndexedPng(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw PackError(path + ": " + std::strerror(errno));
-  ReadStruct r;
-  if (r.info == nullptr) throw PackError(path + ": out of memory");
+// Reads the picture from the source that r was given; name is what errors call it.
+IndexedPicture readPicture(ReadStruct& r, const std::string& name) {
   Header header;
-  if (!readHeader(r, file.get(), header)) {
-    throw PackError(path + ": not a readable PNG (" + r.message + ")");
-  }
+  if (!readHeader(r, header)) throw PackError(name + ": not a readable PNG (" + r.message + ")");
   if (header.colourType != PNG_COLOR_TYPE_PALETTE) {
-    throw PackError(path + ": not indexed but " + colourTypeName(header.colourType) +
+    throw PackError(name + ": not indexed but " + colourTypeName(header.colourType) +
                     "; save it as 8-bit indexed, with a palette of at most 256 colours");
   }
   if (header.bitDepth != 8) {
-    throw PackError(path + ": indexed with " + std::to_string(header.bitDepth) +
+    throw PackError(name + ": indexed with " + std::to_string(header.bitDepth) +
                     " bits a pixel; save it with 8 bits a pixel");
   }
   if (header.width != uvra::kScreenWidth || header.height != uvra::kScreenHeight) {
-    throw PackError(path + ": " + std::to_string(header.width) + "x" +
+    throw PackError(name + ": " + std::to_string(header.width) + "x" +
                     std::to_string(header.height) + " pixels; a picture must be 320x200");
   }
 
@@ -115,8 +119,27 @@ IndexedPicture readIndexedPng(const std::string& path) {
   picture.pixels.resize(uvra::kPicturePixels);
   png_bytep rows[uvra::kScreenHeight];
   for (int y = 0; y < uvra::kScreenHeight; ++y) rows[y] = &picture.pixels[y * uvra::kScreenWidth];
-  if (!readRows(r, rows)) throw PackError(path + ": not a readable PNG (" + r.message + ")");
+  if (!readRows(r, rows)) throw PackError(name + ": not a readable PNG (" + r.message + ")");
   return picture;
+}
+
+}  // namespace
+
+IndexedPicture readIndexedPng(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw PackError(path + ": " + std::strerror(errno));
+  ReadStruct r;
+  if (r.info == nullptr) throw PackError(path + ": out of memory");
+  png_init_io(r.png, file.get());
+  return readPicture(r, path);
+}
+
+IndexedPicture readIndexedPng(std::span<const uint8_t> bytes, const std::string& name) {
+  ReadStruct r;
+  if (r.info == nullptr) throw PackError(name + ": out of memory");
+  MemorySource source{bytes};
+  png_set_read_fn(r.png, &source, MemorySource::read);
+  return readPicture(r, name);
 }
 
 }  // namespace pack

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,9 @@ struct IndexedPicture {
 // Reads path; throws PackError, naming the file, when it is missing, unreadable, not 320x200
 // or not 8-bit indexed.
 [[nodiscard]] IndexedPicture readIndexedPng(const std::string& path);
+
+// The same for a PNG held in memory; errors name it as name.
+[[nodiscard]] IndexedPicture readIndexedPng(std::span<const uint8_t> bytes,
+                                            const std::string& name);
 
 }  // namespace pack
