@@ -7,9 +7,10 @@
 namespace {
 
 constexpr double kRefreshMs = 14.268123138;  // pc::refreshStart(1), in milliseconds
+constexpr double kBrowserLagMs = 250.0;      // what the page allows
 
 TEST(RefreshPacingTest, RefreshesAreDueAtTheirMachineTimeFromTheFirstOnWithoutDrift) {
-  host::RefreshPacer pacer;
+  host::RefreshPacer pacer(kBrowserLagMs);
   EXPECT_DOUBLE_EQ(pacer.dueMs(pc::refreshStart(1), 1'000.0), 1'000.0);
   // However early or late (within the lag allowed) the host asks, the due times stay put.
   struct Case {
@@ -30,16 +31,35 @@ TEST(RefreshPacingTest, RefreshesAreDueAtTheirMachineTimeFromTheFirstOnWithoutDr
 }
 
 TEST(RefreshPacingTest, AHostLateBeyondAQuarterSecondStopsTheClockForTheTimeLost) {
-  host::RefreshPacer pacer;
+  host::RefreshPacer pacer(kBrowserLagMs);
   (void)pacer.dueMs(pc::refreshStart(1), 0.0);
   // Late by just under the most allowed: shown at once, the origin stays.
-  const double late =
-      pacer.dueMs(pc::refreshStart(2), kRefreshMs + host::RefreshPacer::kMaxLagMs - 1.0);
+  const double late = pacer.dueMs(pc::refreshStart(2), kRefreshMs + kBrowserLagMs - 1.0);
   EXPECT_NEAR(late, kRefreshMs, 1e-6);
   // Half a second late (a hidden page, a stall): due now, and the next refresh one refresh on.
   const double stalledAt = 2 * kRefreshMs + 500.0;
   EXPECT_DOUBLE_EQ(pacer.dueMs(pc::refreshStart(3), stalledAt), stalledAt);
   EXPECT_NEAR(pacer.dueMs(pc::refreshStart(4), stalledAt), stalledAt + kRefreshMs, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's pacer allows two refreshes of lag: a hiccup is made good, a stall waited out.
+TEST(RefreshPacingTest, TheWindowsPacerMakesGoodTwoRefreshesAndWaitsOutAStall) {
+  host::RefreshPacer pacer(2 * kRefreshMs);
+  const double start = 3'600'000.0;  // an hour into the host's clock
+  (void)pacer.dueMs(pc::refreshStart(1), start);
+  // Twenty milliseconds late: shown at once, and the refresh after is due where it always was.
+  EXPECT_NEAR(pacer.dueMs(pc::refreshStart(2), start + kRefreshMs + 20.0), start + kRefreshMs,
+              1e-6);
+  EXPECT_NEAR(pacer.dueMs(pc::refreshStart(3), start + kRefreshMs + 20.0), start + 2 * kRefreshMs,
+              1e-6);
+  // Two seconds stalled: due now, then one refresh apart again, not all at once.
+  const double stalled = start + 2'000.0;
+  EXPECT_DOUBLE_EQ(pacer.dueMs(pc::refreshStart(4), stalled), stalled);
+  EXPECT_NEAR(pacer.dueMs(pc::refreshStart(5), stalled), stalled + kRefreshMs, 1e-6);
 }
 
 }  // namespace

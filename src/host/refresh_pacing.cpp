@@ -7,7 +7,7 @@ double RefreshPacer::dueMs(pc::Picoseconds refreshTime, double nowMs) {
   const double machineMs = static_cast<double>(refreshTime / pc::kPsPerMillisecond) +
                            static_cast<double>(refreshTime % pc::kPsPerMillisecond) /
                                static_cast<double>(pc::kPsPerMillisecond);
-  if (!originMs_ || nowMs - (*originMs_ + machineMs) > kMaxLagMs) originMs_ = nowMs - machineMs;
+  if (!originMs_ || nowMs - (*originMs_ + machineMs) > maxLagMs_) originMs_ = nowMs - machineMs;
   return *originMs_ + machineMs;
 }
 

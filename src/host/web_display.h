@@ -25,8 +25,12 @@ class WebDisplay final : public pc::DisplayEnd {
   void present(const pc::Frame& frame);
   void pressPageKeys();
 
+  // A browser's timers come late by tens of milliseconds now and then: up to a quarter of a
+  // second is made good, a longer stall (a hidden page) stops the clock.
+  static constexpr double kMaxLagMs = 250.0;
+
   pc::Machine& machine_;
-  RefreshPacer pacer_;
+  RefreshPacer pacer_{kMaxLagMs};
   // The refresh last presented, as the page reads it; on the heap, where it never moves.
   std::vector<uint32_t> rgba_ = std::vector<uint32_t>(pc::kVideoBytes);
   // The same refresh as the PC gave it, pixels then DAC, to tell whether the next one differs.

@@ -20,9 +20,12 @@ constexpr int kDefaultWidth = 960;  // three times 320 x 240, the picture at 4:3
 constexpr int kDefaultHeight = 720;
 constexpr int kScaleWidth = 320;  // --scale N opens N times this
 constexpr int kScaleHeight = 240;
-// One refresh of the emulated display, on the host's clock.
-constexpr auto kRefreshPeriod =
-    std::chrono::nanoseconds(pc::kRefreshNumeratorPs / pc::kRefreshDenominator / 1000);
+using SteadyClock = std::chrono::steady_clock;
+
+// The host's steady clock, in milliseconds.
+double steadyMs() {
+  return std::chrono::duration<double, std::milli>(SteadyClock::now().time_since_epoch()).count();
+}
 
 [[noreturn]] void cannotOpen(const std::string& why) {
   throw std::runtime_error("cannot open a window (" + why +
@@ -89,13 +92,14 @@ void WindowDisplay::refresh(const pc::Frame& frame) {
   if (stopRequested()) return;
   const bool draw = visible() && (takeFrame(frame) || needsRedraw_);
   if (draw) presenter_->prepare(pixels_, dac_);
-  const RealTimePacer::Clock::time_point due =
-      pacer_.dueTime(frame.time, RealTimePacer::Clock::now());
-  std::this_thread::sleep_until(due);
+  const double dueMs = pacer_.dueMs(frame.time, steadyMs());
+  std::this_thread::sleep_until(
+      SteadyClock::time_point(std::chrono::duration_cast<SteadyClock::duration>(
+          std::chrono::duration<double, std::milli>(dueMs))));
   if (draw) {
     presenter_->show();
     needsRedraw_ = false;
-    if (RealTimePacer::Clock::now() - due >= kRefreshPeriod) ++presentedLate_;
+    if (steadyMs() - dueMs >= kRefreshMs) ++presentedLate_;
   }
 }
 

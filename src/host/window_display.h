@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "host/options.h"
+#include "host/refresh_pacing.h"
 #include "host/show.h"
-#include "host/window_pacing.h"
 #include "host/window_presenters.h"
 #include "pc/display_end.h"
 #include "pc/machine.h"
@@ -40,6 +40,10 @@ class WindowDisplay final : public ShowWindow {
   [[nodiscard]] uint64_t presentedLate() const override { return presentedLate_; }
 
  private:
+  // One refresh of the emulated display, in milliseconds.
+  static constexpr double kRefreshMs = static_cast<double>(pc::kRefreshNumeratorPs) /
+                                       static_cast<double>(pc::kRefreshDenominator) / 1e9;
+
   struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };
@@ -55,7 +59,9 @@ class WindowDisplay final : public ShowWindow {
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<Presenter> presenter_;
-  RealTimePacer pacer_;
+  // Two refreshes late are made good at once; a longer stall (a dragged window, a suspended
+  // process) makes the machine clock wait rather than race.
+  RefreshPacer pacer_{2 * kRefreshMs};
 
   std::array<uint8_t, pc::kVideoBytes> pixels_{};
   std::array<uint8_t, 768> dac_{};
