@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "trace_reader.h"
+
 namespace {
 
 // The value of "key" in one trace line, without its quotes, or nothing.
 std::optional<std::string> fieldOf(const std::string& line, const std::string& key) {
-  const std::string name = "\"" + key + "\":";
-  const auto at = line.find(name);
-  if (at == std::string::npos) return std::nullopt;
-  auto begin = at + name.size();
-  if (line[begin] == '"') ++begin;
-  const auto end = line.find_first_of("\",}", begin);
-  return line.substr(begin, end - begin);
+  return testing_trace::parseTraceLine(line).field(key);
 }
 
 bool isOp(const std::string& line, const std::string& op) {

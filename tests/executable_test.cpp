@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "run_program.h"
+#include "trace_reader.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ using testing_run::ScratchFolder;
 
 // The "op" of a trace line.
 std::string opOf(const std::string& line) {
-  static const std::regex op(R"re("op":"([A-Za-z]+)")re");
-  std::smatch m;
-  return std::regex_search(line, m, op) ? m[1].str() : "";
+  return testing_trace::parseTraceLine(line).op;
 }
 
 TEST(ExecutableTest, AHeadlessRunThatCannotGetItsScreensStopsWith203AfterTheModeSet) {

@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "screen_fixture.h"
 #include "sequence/intro.h"
+#include "trace_reader.h"
 #include "video/screens.h"
 
 namespace {
@@ -26,39 +27,8 @@ using testing_pc::BytesOf;
 using testing_pc::OffsetOf;
 using testing_pc::Pixels;
 
-// One line of the trace, with the few fields these tests read.
-struct TraceEntry {
-  uint64_t t = 0;
-  std::string op;
-  std::string line;
-
-  // The number after "key":, or nothing.
-  [[nodiscard]] std::optional<int64_t> number(const std::string& key) const {
-    const auto at = line.find("\"" + key + "\":");
-    if (at == std::string::npos) return std::nullopt;
-    return std::stoll(line.substr(at + key.size() + 3));
-  }
-  // The eight hex digits of "key":"xxxxxxxx", or nothing.
-  [[nodiscard]] std::optional<uint32_t> hex(const std::string& key) const {
-    const auto at = line.find("\"" + key + "\":\"");
-    if (at == std::string::npos) return std::nullopt;
-    return static_cast<uint32_t>(std::stoul(line.substr(at + key.size() + 4, 8), nullptr, 16));
-  }
-};
-
-std::vector<TraceEntry> ReadTrace(const fs::path& path) {
-  std::vector<TraceEntry> entries;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    TraceEntry entry;
-    entry.line = line;
-    entry.t = static_cast<uint64_t>(*entry.number("t"));
-    const auto op = line.find("\"op\":\"") + 6;
-    entry.op = line.substr(op, line.find('"', op) - op);
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
+using TraceEntry = testing_trace::TraceLine;
+using testing_trace::readTrace;
 
 // The working folder for the length of a scope: the show finds its own file in it.
 class WorkingFolder {
@@ -153,7 +123,7 @@ TEST(RevealShowTest, EachKindBringsTheFirstPictureOverManyRefreshes) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
-    const std::vector<TraceEntry> trace = ReadTrace(tracePath);
+    const std::vector<TraceEntry> trace = readTrace(tracePath);
     const TraceEntry* reveal = nullptr;
     for (const TraceEntry& entry : trace) {
       if (entry.op == "Reveal") reveal = &entry;

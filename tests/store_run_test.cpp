@@ -15,6 +15,7 @@
 #include "picture/store_format.h"
 #include "scratch.h"
 #include "sequence/intro.h"
+#include "trace_reader.h"
 #include "video/screens.h"
 
 namespace {
@@ -32,8 +33,7 @@ std::vector<Step> stepsOf(const std::string& trace) {
   std::vector<Step> steps;
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
-    const auto opAt = line.find("\"op\":\"") + 6;
-    const std::string op = line.substr(opAt, line.find('"', opAt) - opAt);
+    const std::string op = testing_trace::parseTraceLine(line).op;
     if (op != "LoadPicture" && op != "ApplyPicturePalette" && op != "PanFrame" && op != "ReadKey" &&
         op != "SetTextMode" && op != "Exit") {
       continue;

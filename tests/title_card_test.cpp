@@ -16,6 +16,7 @@
 #include "pc/vga.h"
 #include "pc_fixture.h"
 #include "run_program.h"
+#include "trace_reader.h"
 #include "video/adapter.h"
 
 namespace {
@@ -189,13 +190,7 @@ TEST_F(TitleCardTest, FadesStepThroughTheGreyLevelsOneARefresh) {
 
 // The value of "key" in a trace line, as written (quotes kept off a string).
 std::string fieldOf(const std::string& line, const std::string& key) {
-  const std::string tag = "\"" + key + "\":";
-  const auto at = line.find(tag);
-  if (at == std::string::npos) return {};
-  auto from = at + tag.size();
-  if (line[from] == '"') return line.substr(from + 1, line.find('"', from + 1) - from - 1);
-  if (line[from] == '[') return line.substr(from, line.find(']', from) - from + 1);
-  return line.substr(from, line.find_first_of(",}", from) - from);
+  return testing_trace::parseTraceLine(line).field(key).value_or("");
 }
 
 struct TitleTrace {
