@@ -3,13 +3,13 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "run_program.h"
 #include "trace_reader.h"
 
 namespace {
@@ -45,10 +45,10 @@ TEST(ClosingShow, EveryKindEndsBlackWithThePictureInTheDac) {
     SCOPED_TRACE("closing " + std::to_string(c.kind));
     const std::string trace =
         std::string(UVRA_BUILD_DIR) + "/closing_show_" + std::to_string(c.kind) + ".jsonl";
-    const std::string command = "cd " UVRA_BUILD_DIR " && " + std::string(UVRA_EXECUTABLE) +
-                                " --headless --closing " + std::to_string(c.kind) +
-                                " --key 15000 --trace " + trace;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto run = testing_run::runUvra(
+        {"--headless", "--closing", std::to_string(c.kind), "--key", "15000", "--trace", trace},
+        UVRA_BUILD_DIR);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
 
     std::ifstream in(trace);
     std::vector<std::string> lines;

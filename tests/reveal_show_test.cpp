@@ -1,10 +1,8 @@
 // The show with each reveal kind, run through its command line and read back from its trace.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +13,7 @@
 #include "host/options.h"
 #include "host/show.h"
 #include "pc/machine.h"
+#include "run_program.h"
 #include "screen_fixture.h"
 #include "sequence/intro.h"
 #include "trace_reader.h"
@@ -117,11 +116,10 @@ TEST(RevealShowTest, EachKindBringsTheFirstPictureOverManyRefreshes) {
     const fs::path tracePath = folder / ("reveal" + std::to_string(c.kind) + ".jsonl");
     const std::vector<std::string> arguments{"--headless", "--reveal", std::to_string(c.kind),
                                              "--key", "15000"};
-    std::string command = "cd \"" UVRA_BUILD_DIR "\" && \"" UVRA_EXECUTABLE "\"";
-    for (const std::string& a : arguments) command += " " + a;
-    command += " --trace \"" + tracePath.string() + "\"";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::vector<std::string> withTrace = arguments;
+    withTrace.insert(withTrace.end(), {"--trace", tracePath.string()});
+    const auto run = testing_run::runUvra(withTrace, UVRA_BUILD_DIR);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
 
     const std::vector<TraceEntry> trace = readTrace(tracePath);
     const TraceEntry* reveal = nullptr;
