@@ -39,4 +39,21 @@ TEST(Crc32Test, MatchesZlibFromAnyStartingCrc) {
   EXPECT_EQ(pc::crc32(whole.subspan(100), pc::crc32(whole.first(100))), zlibCrc(whole));
 }
 
+// The eight-byte steps and the byte-wise tail meet at every length and every alignment.
+TEST(Crc32Test, MatchesZlibAtEveryLengthAndAlignment) {
+  std::vector<uint8_t> bytes(64'000 + 8);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<uint8_t>(i * 2'654'435'761u >> 13);
+  const auto all = std::span<const uint8_t>(bytes);
+  for (size_t start = 0; start < 8; ++start) {
+    for (size_t length = 0; length <= 40; ++length) {
+      SCOPED_TRACE(testing::Message() << "start " << start << ", length " << length);
+      ASSERT_EQ(pc::crc32(all.subspan(start, length), 0x9E3779B9u),
+                zlibCrc(all.subspan(start, length), 0x9E3779B9u));
+    }
+    SCOPED_TRACE(testing::Message() << "a whole screen from " << start);
+    EXPECT_EQ(pc::crc32(all.subspan(start, 64'000)), zlibCrc(all.subspan(start, 64'000)));
+  }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// The machine clock: refreshes at 70.086 Hz with no drift, scripted keys on time, frames handed
-// over.
+// The machine clock: refreshes at 70.086 Hz with no drift, scripted keys on time (and keys
+// scheduled later in their order), frames handed over.
 #include "pc/display_timing.h"
 #include "pc_fixture.h"
 
@@ -53,6 +53,25 @@ TEST(MachineClockTest, ScriptedKeysArriveWhenTheClockPassesThem) {
   ASSERT_EQ(machine.keyboard().count(), 2);
   EXPECT_EQ(machine.keyboard().take().character, 'a');
   EXPECT_EQ(machine.keyboard().take().character, 'b');
+}
+
+TEST(MachineClockTest, AKeyScheduledLaterComesInTimeOrderAmongTheScriptsKeys) {
+  pc::MachineConfig config;
+  config.keys = {{10 * pc::kPsPerMillisecond, *pc::findNamedKey("a")},
+                 {30 * pc::kPsPerMillisecond, *pc::findNamedKey("c")}};
+  pc::Machine machine(config);
+  machine.advance(5 * pc::kPsPerMillisecond);
+  machine.scheduleKey({20 * pc::kPsPerMillisecond, *pc::findNamedKey("b")});
+  machine.scheduleKey({5 * pc::kPsPerMillisecond, *pc::findNamedKey("z")});  // due already
+  EXPECT_TRUE(machine.keyboard().empty());
+  machine.advance(0);  // the clock moving on, even by nothing, presses what is due
+  ASSERT_EQ(machine.keyboard().count(), 1);
+  machine.advance(20 * pc::kPsPerMillisecond - 1);
+  ASSERT_EQ(machine.keyboard().count(), 3);
+  machine.advance(10 * pc::kPsPerMillisecond);
+  ASSERT_EQ(machine.keyboard().count(), 4);
+  for (const char c : {'z', 'a', 'b', 'c'}) EXPECT_EQ(machine.keyboard().take().character, c);
+  EXPECT_EQ(machine.config().keys.size(), 4u);
 }
 
 TEST(MachineClockTest, SpeedProfilesAreTablesOfCosts) {

@@ -12,12 +12,32 @@ inline constexpr Picoseconds kPsPerMicrosecond = 1'000'000;
 inline constexpr Picoseconds kPsPerMillisecond = 1'000'000'000;
 inline constexpr Picoseconds kPsPerSecond = 1'000'000'000'000;
 
-// One refresh lasts 800 x 449 / 25,175,000 s = 14,368,000,000,000 / 1,007 ps (70.086 Hz).
-inline constexpr uint64_t kRefreshNumeratorPs = 14'368'000'000'000;
-inline constexpr uint64_t kRefreshDenominator = 1'007;
+// The mode's scan: 800 dots a line at 25,175,000 dots a second, 449 lines a refresh.
+inline constexpr uint64_t kDotClockHz = 25'175'000;
+inline constexpr uint64_t kDotsPerLine = 800;
+inline constexpr uint64_t kRetraceLines = 2;      // the vertical retrace opens each refresh
+inline constexpr uint64_t kBackPorchLines = 35;   // blank lines between the retrace and the picture
+inline constexpr uint64_t kVisibleLines = 400;    // each of the 200 rows is drawn on two lines
+inline constexpr uint64_t kFrontPorchLines = 12;  // blank lines after the picture
+inline constexpr uint64_t kLinesPerRefresh =
+    kRetraceLines + kBackPorchLines + kVisibleLines + kFrontPorchLines;
+static_assert(kLinesPerRefresh == 449);
+inline constexpr uint32_t kScanRows = 200;  // the rows of the picture, each drawn twice
 
-// The vertical retrace starts each refresh and lasts 64 microseconds.
+// Times in the scan are whole numbers of picoseconds over 1,007: 25,175,000 = 1,007 x 25,000.
+inline constexpr uint64_t kRefreshDenominator = 1'007;
+static_assert(kDotClockHz % kRefreshDenominator == 0);
+// One line lasts 800 / 25,175,000 s = 32,000,000,000 / 1,007 ps (31.778 microseconds).
+inline constexpr uint64_t kLineNumeratorPs =
+    kDotsPerLine * kPsPerSecond / (kDotClockHz / kRefreshDenominator);
+// One refresh lasts 449 lines = 14,368,000,000,000 / 1,007 ps (70.086 Hz).
+inline constexpr uint64_t kRefreshNumeratorPs = kLinesPerRefresh * kLineNumeratorPs;
+static_assert(kRefreshNumeratorPs == 14'368'000'000'000);
+
+// The vertical retrace, as the status port reports it: its two lines (63.6 microseconds) rounded
+// up to the whole microsecond this PC has always read them as.
 inline constexpr Picoseconds kRetraceLengthPs = 64 * kPsPerMicrosecond;
+static_assert(kRetraceLengthPs >= kRetraceLines * kLineNumeratorPs / kRefreshDenominator);
 
 // When refresh number k starts; refresh 0 starts at power-on. Exact (rounded down to the
 // picosecond), so no drift accumulates. Every 1,007 refreshes take a whole number of picoseconds,
@@ -34,6 +54,13 @@ inline constexpr Picoseconds kRetraceLengthPs = 64 * kPsPerMicrosecond;
   while (k > 0 && refreshStart(k) > t) --k;
   while (refreshStart(k + 1) <= t) ++k;
   return k;
+}
+
+// When the beam draws row y (0-199) of the refresh that starts at start: the first of the row's
+// two lines, after the retrace and the back porch.
+[[nodiscard]] constexpr Picoseconds rowMoment(Picoseconds start, uint32_t y) {
+  return start + (kRetraceLines + kBackPorchLines + 2 * uint64_t{y}) * kLineNumeratorPs /
+                     kRefreshDenominator;
 }
 
 }  // namespace pc

@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 
 namespace pc {
 namespace {
@@ -39,63 +40,66 @@ DosError dosErrorFor(int hostErrno, DosError otherwise) {
 }
 
 DosFiles::~DosFiles() {
-  for (int fd : hostFds_) {
-    if (fd >= 0) ::close(fd);
+  for (const OpenFile& file : files_) {
+    if (file.fd >= 0) ::close(file.fd);
   }
 }
 
-int* DosFiles::slot(uint16_t handle) {
+DosFiles::OpenFile* DosFiles::slot(uint16_t handle) {
   if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;
-  int* fd = &hostFds_[handle - kFirstHandle];
-  return *fd >= 0 ? fd : nullptr;
+  OpenFile* file = &files_[handle - kFirstHandle];
+  return file->fd >= 0 ? file : nullptr;
 }
 
 DosFiles::Opened DosFiles::open(const std::string& name) {
-  int free = -1;
-  for (int i = 0; i < kHandles; ++i) {
-    if (hostFds_[i] < 0) {
-      free = i;
-      break;
-    }
-  }
-  if (free < 0) return {0, DosError::NoHandleFree};
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const auto free =
+      std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.fd < 0; });
+  if (free == files_.end()) return {0, DosError::NoHandleFree};
+  // Without waiting: a FIFO would otherwise hold the open until a writer came.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int err = errno;
     DosError dos = dosErrorFor(err, DosError::AccessDenied);
     // DOS tells a missing folder on the way from a missing file.
     if (err == ENOENT) {
-      const auto parent = std::filesystem::path(name).parent_path();
-      std::error_code ec;
-      if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
-        dos = DosError::PathNotFound;
+      // The folder is what comes before the last '/' ("/" for a name in the root); a stat of
+      // its own, so that no library of paths comes along.
+      const size_t slash = name.rfind('/');
+      if (slash != std::string::npos) {
+        const std::string parent = slash == 0 ? "/" : name.substr(0, slash);
+        struct stat folder {};
+        if (::stat(parent.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+          dos = DosError::PathNotFound;
+      }
     }
     return {0, dos};
   }
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);  // DOS refuses to open a folder as a file
+  if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    ::close(fd);  // DOS refuses to open a folder as a file; a FIFO or a device is refused alike
     return {0, DosError::AccessDenied};
   }
-  hostFds_[free] = fd;
-  return {static_cast<uint16_t>(kFirstHandle + free), DosError::None};
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  *free = OpenFile{.fd = fd, .ahead = std::make_unique<uint8_t[]>(kReadAheadBytes)};
+  return {static_cast<uint16_t>(kFirstHandle + (free - files_.begin())), DosError::None};
 }
 
 DosError DosFiles::seek(uint16_t handle, uint32_t offset) {
-  int* fd = slot(handle);
-  if (fd == nullptr) return DosError::InvalidHandle;
-  if (::lseek(*fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+  OpenFile* file = slot(handle);
+  if (file == nullptr) return DosError::InvalidHandle;
+  // What was read ahead belongs to the old position, a failure met on the way too.
+  file->next = file->end = 0;
+  file->failure = DosError::None;
+  if (::lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
     return dosErrorFor(errno, DosError::SeekError);
   }
   return DosError::None;
 }
 
-DosFiles::Read DosFiles::read(uint16_t handle, uint8_t* into, uint32_t count) {
-  int* fd = slot(handle);
-  if (fd == nullptr) return {0, DosError::InvalidHandle};
+DosFiles::Read DosFiles::readHost(int fd, uint8_t* into, uint32_t count) {
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t got = ::read(*fd, into + done, count - done);
+    const ssize_t got = ::read(fd, into + done, count - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       return {done, dosErrorFor(errno, DosError::ReadFault)};
@@ -106,18 +110,48 @@ DosFiles::Read DosFiles::read(uint16_t handle, uint8_t* into, uint32_t count) {
   return {done, DosError::None};
 }
 
+DosFiles::Read DosFiles::read(uint16_t handle, uint8_t* into, uint32_t count) {
+  OpenFile* file = slot(handle);
+  if (file == nullptr) return {0, DosError::InvalidHandle};
+  uint32_t done = 0;
+  while (done < count) {
+    if (file->next == file->end) {
+      if (file->failure != DosError::None) {
+        const DosError failure = file->failure;
+        file->failure = DosError::None;
+        return {done, failure};
+      }
+      // A read as large as a block goes straight to the program's memory.
+      if (count - done >= kReadAheadBytes) {
+        const Read direct = readHost(file->fd, into + done, count - done);
+        return {done + direct.bytes, direct.error};
+      }
+      const Read ahead = readHost(file->fd, file->ahead.get(), kReadAheadBytes);
+      file->next = 0;
+      file->end = ahead.bytes;
+      file->failure = ahead.error;
+      if (ahead.bytes == 0 && ahead.error == DosError::None) break;  // the end of the file
+      continue;
+    }
+    const uint32_t n = std::min(count - done, file->end - file->next);
+    std::memcpy(into + done, file->ahead.get() + file->next, n);
+    file->next += n;
+    done += n;
+  }
+  return {done, DosError::None};
+}
+
 DosError DosFiles::close(uint16_t handle) {
-  int* fd = slot(handle);
-  if (fd == nullptr) return DosError::InvalidHandle;
-  const int result = ::close(*fd);
-  *fd = -1;
+  OpenFile* file = slot(handle);
+  if (file == nullptr) return DosError::InvalidHandle;
+  const int result = ::close(file->fd);
+  *file = OpenFile{};
   return result == 0 ? DosError::None : dosErrorFor(errno, DosError::GeneralFailure);
 }
 
 int DosFiles::openCount() const {
-  int n = 0;
-  for (int fd : hostFds_) n += fd >= 0 ? 1 : 0;
-  return n;
+  return static_cast<int>(
+      std::count_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.fd >= 0; }));
 }
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace pc {
@@ -48,16 +49,33 @@ class DosFiles {
   [[nodiscard]] Opened open(const std::string& name);
   // Positions to an absolute byte offset; a position behind the end is no failure.
   [[nodiscard]] DosError seek(uint16_t handle, uint32_t offset);
-  // Reads up to count bytes; fewer only at the end of the file.
+  // Reads up to count bytes; fewer only at the end of the file. Small reads are served from a
+  // block read ahead from the host's file, so a program reading a byte at a time costs one host
+  // read a block; what each read returns, failures included, is what reading directly would give.
   [[nodiscard]] Read read(uint16_t handle, uint8_t* into, uint32_t count);
   [[nodiscard]] DosError close(uint16_t handle);
 
   // How many handles are open.
   [[nodiscard]] int openCount() const;
 
+  // How many bytes each handle reads ahead.
+  static constexpr uint32_t kReadAheadBytes = 4096;
+
  private:
-  [[nodiscard]] int* slot(uint16_t handle);
-  std::array<int, kHandles> hostFds_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // One open handle: the host's file and the bytes read from it that the program has yet to get.
+  struct OpenFile {
+    int fd = -1;
+    std::unique_ptr<uint8_t[]> ahead;
+    uint32_t next = 0;  // the first byte of ahead not yet handed out
+    uint32_t end = 0;   // one past the last byte read ahead
+    // A failure met while reading ahead, told once the bytes before it are used up.
+    DosError failure = DosError::None;
+  };
+
+  [[nodiscard]] OpenFile* slot(uint16_t handle);
+  // Reads from the host's file until count bytes came, the file ended or a read failed.
+  static Read readHost(int fd, uint8_t* into, uint32_t count);
+  std::array<OpenFile, kHandles> files_;
 };
 
 }  // namespace pc

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -27,13 +29,13 @@ struct Event {
   // A whole palette of 768 bytes, written as "rgb": 1,536 hex digits.
   const uint8_t* palette = nullptr;
 
+  // Adds a field; an event has room for six, and a seventh is a mistake of the code that makes
+  // it, refused rather than lost from the trace.
   Event& with(std::string_view key, int64_t value) {
-    if (fieldCount < fields.size()) fields[fieldCount++] = {key, value, EventField::Form::Integer};
-    return *this;
+    return add({key, value, EventField::Form::Integer});
   }
   Event& withHex(std::string_view key, uint32_t value) {
-    if (fieldCount < fields.size()) fields[fieldCount++] = {key, value, EventField::Form::Hex32};
-    return *this;
+    return add({key, value, EventField::Form::Hex32});
   }
   // The value of the field called key, or fallback when it has none.
   [[nodiscard]] int64_t field(std::string_view key, int64_t fallback = -1) const {
@@ -41,6 +43,16 @@ struct Event {
       if (fields[i].key == key) return fields[i].value;
     }
     return fallback;
+  }
+
+ private:
+  Event& add(const EventField& field) {
+    if (fieldCount == fields.size()) {
+      throw std::length_error(std::string(op) + " has no room for the field " +
+                              std::string(field.key));
+    }
+    fields[fieldCount++] = field;
+    return *this;
   }
 };
 
@@ -52,6 +64,9 @@ class Observer {
   virtual void onEvent(uint64_t timeUs, const Event& event) = 0;
   // Whether to be told of every drawing call too (tests want them, the trace does not).
   [[nodiscard]] virtual bool wantsDetail() const { return false; }
+  // Whether refreshes and phases come with their checksums (a CRC-32 of the whole display each,
+  // the trace's main cost); without them a refresh is not told at all.
+  [[nodiscard]] virtual bool wantsChecksums() const { return true; }
 };
 
 }  // namespace pc

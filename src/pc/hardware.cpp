@@ -5,7 +5,9 @@
 namespace hw {
 
 uint8_t* Segment(uint16_t segment) {
-  return pc::currentMachine().memory().at(segment, 0);
+  pc::Machine& m = pc::currentMachine();
+  m.endPoll();  // the program is about to touch memory, not waiting on a port
+  return m.memory().at(segment, 0);
 }
 
 uint16_t SegmentOf(const uint8_t* byte) {
@@ -13,21 +15,17 @@ uint16_t SegmentOf(const uint8_t* byte) {
 }
 
 uint8_t PortIn(uint16_t port) {
-  pc::Machine& m = pc::currentMachine();
-  const uint8_t value = m.vga().readPort(port, m.timeInRefresh());
-  m.chargePortAccess();
-  return value;
+  return pc::currentMachine().portIn(port);
 }
 
 void PortOut(uint16_t port, uint8_t value) {
-  pc::Machine& m = pc::currentMachine();
-  m.vga().writePort(port, value);
-  m.chargePortAccess();
+  pc::currentMachine().portOut(port, value);
 }
 
 void VideoBiosSetMode(uint8_t mode) {
   pc::Machine& m = pc::currentMachine();
   const auto videoMode = mode == 0x13 ? pc::VideoMode::Graphics320 : pc::VideoMode::Text80x25;
+  m.beforeAdapterWrite();
   m.vga().setMode(videoMode, m.memory());
   // The BIOS clears the mode's memory and loads the 256 DAC entries through the ports.
   m.chargeTransfer(videoMode == pc::VideoMode::Graphics320 ? pc::kVideoBytes : 80 * 25 * 2, true);

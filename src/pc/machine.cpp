@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
+#include "pc/beam_scanout.h"
 #include "pc/crc32.h"
 #include "pc/rom_font.h"
 
@@ -13,10 +15,6 @@ namespace {
 Machine* gCurrent = nullptr;
 
 constexpr Picoseconds kNever = std::numeric_limits<Picoseconds>::max();
-
-// What a monitor shows of the text mode, which this PC always shows cleared: black.
-const std::array<uint8_t, kVideoBytes> kBlankPixels{};
-const std::array<uint8_t, 768> kBlankDac{};
 
 uint32_t crcOf(const uint8_t* bytes, size_t length, uint32_t crc = 0) {
   return crc32(std::span<const uint8_t>(bytes, length), crc);
@@ -28,8 +26,11 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)), heap_(confi
   std::stable_sort(config_.keys.begin(), config_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
   installRomFont(memory_);
+  if (config_.scanout == Scanout::Beam) beam_ = std::make_unique<BeamScanout>(memory_.video());
   scheduleNextEvent();
 }
+
+Machine::~Machine() = default;
 
 int Machine::run(const std::function<void()>& program) {
   const ScopedMachine current(*this);
@@ -57,7 +58,53 @@ void Machine::chargeTransfer(uint32_t bytes, bool touchesVideo) {
   const uint64_t rate =
       touchesVideo ? config_.speed.videoBytesPerSecond : config_.speed.systemBytesPerSecond;
   // Every profile's rates are whole bytes per millisecond, which keeps the product in 64 bits.
-  advance(uint64_t{bytes} * kPsPerMillisecond / (rate / 1000));
+  const Picoseconds duration = uint64_t{bytes} * kPsPerMillisecond / (rate / 1000);
+  if (beam_ != nullptr && touchesVideo) {
+    beam_->transfer(*this, duration, bytes);
+  } else {
+    advance(duration);
+  }
+}
+
+void Machine::beforeAdapterWrite() {
+  if (beam_ != nullptr) beam_->beforeAdapterWrite(now_, vga_);
+}
+
+uint8_t Machine::portIn(uint16_t port) {
+  const uint8_t value = vga_.readPort(port, timeInRefresh());
+  const Picoseconds access = config_.speed.portAccessPs;
+  if (port != kInputStatus1Port) {
+    endPoll();
+    advance(access);
+    return value;
+  }
+  const bool waiting =
+      config_.answerStatusPolls && access > 0 && polledAt_ == now_ && polledStatus_ == value;
+  uint64_t reads = 1;
+  if (waiting) {
+    // The reads run at now, now + access, ...; the first to find the status changed is the one
+    // the wait ends on, and every read before it costs one access.
+    Picoseconds change = inputStatus1ChangesAfter(now_);
+    for (;;) {
+      reads = (change - now_ + access - 1) / access;
+      if (inputStatus1At(now_ + reads * access) != value) break;
+      change = inputStatus1ChangesAfter(now_ + reads * access);  // a change too short to see
+    }
+  }
+  // With an access shorter than the retrace, as on every profile, the only refresh that starts
+  // before the last of these reads ends is the one the status changes at, handled at the end of
+  // that read as read by read; a scripted key on the way goes into the buffer in the same order.
+  advance(access * reads);
+  polledAt_ = now_;
+  polledStatus_ = value;
+  return value;
+}
+
+void Machine::portOut(uint16_t port, uint8_t value) {
+  endPoll();
+  beforeAdapterWrite();
+  vga_.writePort(port, value);
+  advance(config_.speed.portAccessPs);
 }
 
 void Machine::idle() {
@@ -79,6 +126,14 @@ void Machine::pressKey(const NamedKey& key) {
     case KeyEffect::Nothing:
       break;
   }
+}
+
+void Machine::scheduleKey(const ScriptedKey& key) {
+  const auto later = std::upper_bound(
+      config_.keys.begin() + static_cast<std::ptrdiff_t>(nextKey_), config_.keys.end(), key.at,
+      [](Picoseconds at, const ScriptedKey& k) { return at < k.at; });
+  config_.keys.insert(later, key);
+  scheduleNextEvent();
 }
 
 void Machine::serviceEvents() {
@@ -103,26 +158,58 @@ void Machine::scheduleNextEvent() {
 }
 
 void Machine::present(uint64_t number, Picoseconds at) {
+  if (beam_ != nullptr) {
+    // The refresh that ends here has been drawn: it is handed over whole, and the next begins.
+    beam_->takeRowsUpTo(at, vga_);
+    handOver(beam_->frame(vga_.mode()), at);
+    beam_->begin(number, at);
+    return;
+  }
   const bool graphics = vga_.mode() == VideoMode::Graphics320;
-  Frame frame{number, at, vga_.mode(),
-              std::span<const uint8_t, kVideoBytes>(
-                  graphics ? memory_.video() : kBlankPixels.data(), kVideoBytes),
-              std::span<const uint8_t, 768>(graphics ? vga_.dac().data() : kBlankDac.data(), 768)};
+  handOver(
+      Frame{number, at, vga_.mode(),
+            std::span<const uint8_t, kVideoBytes>(graphics ? memory_.video() : kBlankPixels.data(),
+                                                  kVideoBytes),
+            std::span<const uint8_t, 768>(graphics ? vga_.dac().data() : kBlankDac.data(), 768)},
+      at);
+}
+
+void Machine::handOver(const Frame& frame, Picoseconds at) {
   ++refreshesShown_;
-  if (observer_ != nullptr) {
-    const uint32_t crc =
-        crcOf(frame.dac.data(), frame.dac.size(), crcOf(frame.pixels.data(), frame.pixels.size()));
+  Frame given = frame;
+  if (checksums_ || (display_ != nullptr && display_->wantsCrc(frame.number))) {
+    // The picture as the display got it: the pixels, then each DAC they were drawn with.
+    uint32_t crc = screenCrc(frame.pixels.data());
+    if (frame.rowDacs.empty()) {
+      crc = crcOf(frame.dac.data(), frame.dac.size(), crc);
+    } else {
+      for (const DacRegisters& dac : frame.rowDacs) crc = crcOf(dac.data(), dac.size(), crc);
+    }
+    given.crc = crc;
+  }
+  if (checksums_) {
     Event event{.op = "Refresh"};
-    event.with("n", static_cast<int64_t>(number)).withHex("crc32", crc);
+    event.with("n", static_cast<int64_t>(frame.number)).withHex("crc32", *given.crc);
     observer_->onEvent(at / kPsPerMicrosecond, event);
   }
-  if (display_ != nullptr) display_->refresh(frame);
+  if (display_ != nullptr) display_->refresh(given);
+}
+
+uint32_t Machine::screenCrc(const uint8_t* pixels) {
+  if (lastChecksummed_ == nullptr) {
+    lastChecksummed_ = std::make_unique<std::array<uint8_t, kVideoBytes>>();
+  } else if (std::memcmp(lastChecksummed_->data(), pixels, kVideoBytes) == 0) {
+    return lastScreenCrc_;
+  }
+  std::memcpy(lastChecksummed_->data(), pixels, kVideoBytes);
+  lastScreenCrc_ = crcOf(pixels, kVideoBytes);
+  return lastScreenCrc_;
 }
 
 void Machine::emit(Event event) {
   if (observer_ == nullptr) return;
-  if (event.phase) {
-    event.withHex("display_crc32", crcOf(memory_.video(), kVideoBytes))
+  if (event.phase && checksums_) {
+    event.withHex("display_crc32", screenCrc(memory_.video()))
         .withHex("dac_crc32", crcOf(vga_.dac().data(), vga_.dac().size()));
   }
   observer_->onEvent(now_ / kPsPerMicrosecond, event);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,10 +42,14 @@ struct MachineConfig {
   TimeOfDay startTime;            // the time of day at power-on
   std::optional<uint64_t> seed;   // seeds the generator in place of the time of day
   std::vector<ScriptedKey> keys;  // pressed as the clock passes them, in time order
-  // Draw n of the random generator is answered with drawAnswers[n] where that is set; the draw
-  // is still made, so later draws stay what they would have been.
-  std::vector<std::optional<uint16_t>> drawAnswers;
-  bool echoConsole = true;  // also write the console's text to standard output
+  // The reveal and closing kinds to show in place of the drawn ones, where set.
+  std::optional<uint8_t> revealKind;
+  std::optional<uint8_t> closingKind;
+  bool echoConsole = true;             // also write the console's text to standard output
+  Scanout scanout = Scanout::Refresh;  // how each refresh's picture is taken
+  // Answer a wait on the status port at once rather than read by read (see Machine::portIn);
+  // both give the same clock, refreshes and trace, which tests check by turning it off.
+  bool answerStatusPolls = true;
 };
 
 // Thrown to leave the program: the run time's exit, its error stop, or an end from outside.
@@ -52,9 +57,12 @@ struct ProgramExit {
   int code;
 };
 
+class BeamScanout;
+
 class Machine {
  public:
   explicit Machine(MachineConfig config = {});
+  ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -62,6 +70,7 @@ class Machine {
   void setObserver(Observer* observer) {
     observer_ = observer;
     detail_ = observer != nullptr && observer->wantsDetail();
+    checksums_ = observer != nullptr && observer->wantsChecksums();
   }
 
   // Runs a program on this machine until it exits; returns its exit code (0 if it returns).
@@ -89,13 +98,30 @@ class Machine {
   [[nodiscard]] Picoseconds timeInRefresh() const { return now_ - refreshStartedAt_; }
   [[nodiscard]] TimeOfDay timeOfDay() const;
 
+  // An IN from a port of the adapter, charged one port access. A read of the status port that
+  // finds what the read just before it found, with nothing between them, is a program waiting
+  // for the status to change: the status follows the clock alone, so the reads that would still
+  // find the same are charged at once, one access each, and the next read finds the change.
+  [[nodiscard]] uint8_t portIn(uint16_t port);
+  // An OUT to a port of the adapter, charged one port access.
+  void portOut(uint16_t port, uint8_t value);
+  // Something other than a port access happened: the next status read starts a poll afresh.
+  void endPoll() { polledAt_ = kNoPoll; }
+
   // The costs of the speed profile.
   void chargePortAccess() { advance(config_.speed.portAccessPs); }
   void chargeTransfer(uint32_t bytes, bool touchesVideo);
   void chargeSpin(uint32_t passes) { advance(config_.speed.spinPassPs * passes); }
 
+  // The adapter's DAC or mode is about to change: in the beam scanout the rows drawn until now
+  // are taken first.
+  void beforeAdapterWrite();
+
   // Presses a key now, as the keyboard interrupt would.
   void pressKey(const NamedKey& key);
+  // Adds a key to the script, pressed in time order among the keys still to come when the clock
+  // next moves on (even by nothing) and has reached key.at.
+  void scheduleKey(const ScriptedKey& key);
 
   // Whether anyone observes; checked before building an event, so tracing costs nothing unseen.
   [[nodiscard]] bool observed() const { return observer_ != nullptr; }
@@ -112,15 +138,22 @@ class Machine {
   // The run time's own state.
   struct RuntimeState {
     std::optional<uint8_t> pendingScan;  // an extended key's scan code, for the next key read
-    uint32_t draws = 0;                  // draws made from the random generator
   };
   [[nodiscard]] RuntimeState& runtime() { return runtime_; }
 
   [[nodiscard]] uint64_t refreshesShown() const { return refreshesShown_; }
 
  private:
+  static constexpr Picoseconds kNoPoll = ~Picoseconds{0};
+
   void serviceEvents();
+  // The CRC-32 of a screen's 64,000 bytes for the observer. The display mostly stays as it was
+  // from one checksum to the next (a fade changes the DAC alone, a pan frame's phase comes right
+  // after the refresh that showed it), so the bytes checksummed last are kept and compared
+  // first, at a tenth of the checksum's cost.
+  [[nodiscard]] uint32_t screenCrc(const uint8_t* pixels);
   void present(uint64_t number, Picoseconds at);
+  void handOver(const Frame& frame, Picoseconds at);
   void scheduleNextEvent();
 
   MachineConfig config_;
@@ -131,9 +164,11 @@ class Machine {
   DosFiles files_;
   RandomGenerator random_;
   RuntimeState runtime_;
+  std::unique_ptr<BeamScanout> beam_;  // only in the beam scanout
   DisplayEnd* display_ = nullptr;
   Observer* observer_ = nullptr;
   bool detail_ = false;
+  bool checksums_ = false;
   std::string console_;
 
   Picoseconds now_ = 0;
@@ -142,6 +177,11 @@ class Machine {
   uint64_t nextRefresh_ = 1;
   uint64_t refreshesShown_ = 0;
   size_t nextKey_ = 0;
+  std::unique_ptr<std::array<uint8_t, kVideoBytes>> lastChecksummed_;
+  uint32_t lastScreenCrc_ = 0;
+  // The last read of the status port: the clock when it ended, and what it found.
+  Picoseconds polledAt_ = kNoPoll;
+  uint8_t polledStatus_ = 0;
 };
 
 // The machine the program runs on; the program's procedures reach it through the run time.

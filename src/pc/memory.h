@@ -12,13 +12,15 @@ inline constexpr uint32_t kAddressSpaceBytes = 1 << 20;
 // stays inside the buffer, whatever a caller passes.
 inline constexpr uint32_t kSlackBytes = 2 << 16;
 inline constexpr uint16_t kVideoSegment = 0xA000;  // the 320x200x256 mode's video memory
-inline constexpr uint32_t kVideoBytes = 64'000;
+inline constexpr uint32_t kVideoWidth = 320;       // the 320x200x256 mode's picture, in its pixels
+inline constexpr uint32_t kVideoHeight = 200;
+inline constexpr uint32_t kVideoBytes = kVideoWidth * kVideoHeight;  // one byte a pixel
 inline constexpr uint16_t kRomSegment = 0xF000;
 
 // The whole address space, owned in one block so that segment arithmetic is plain indexing.
 class Memory {
  public:
-  Memory() : bytes_(std::make_unique<std::array<uint8_t, kAddressSpaceBytes + kSlackBytes>>()) {}
+  Memory() : bytes_(std::make_unique<AddressSpace>()) {}
 
   // The byte at segment:offset. Addresses past one megabyte reach the slack, as on a PC whose
   // 21st address line is enabled.
@@ -43,7 +45,11 @@ class Memory {
   [[nodiscard]] const uint8_t* video() const { return at(kVideoSegment, 0); }
 
  private:
-  std::unique_ptr<std::array<uint8_t, kAddressSpaceBytes + kSlackBytes>> bytes_;
+  // Aligned to the host's pages, so that every paragraph, and so every screen and every row of
+  // one (320 bytes, five cache lines), starts where it starts in the PC's memory within a page:
+  // the host's block moves then meet the cache lines as the PC's did.
+  struct alignas(4096) AddressSpace : std::array<uint8_t, kAddressSpaceBytes + kSlackBytes> {};
+  std::unique_ptr<AddressSpace> bytes_;
 };
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 #include "pc/runtime.h"
 
-#include <cstdio>
+#include <string>
 
 #include "pc/machine.h"
 
@@ -9,6 +9,18 @@ namespace {
 
 pc::Machine& machine() {
   return pc::currentMachine();
+}
+
+// value in base, at least width digits with leading zeros (the report's "%03u" and "%04X"); by
+// hand, which spares the page the whole of printf.
+std::string padded(unsigned value, unsigned base, size_t width) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[value % base]);
+    value /= base;
+  } while (value != 0);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
 }
 
 [[noreturn]] void stopOnDosError(pc::DosError error, CallSite site) {
@@ -107,11 +119,14 @@ void Randomize() {
 
 uint16_t Random(uint16_t bound) {
   pc::Machine& m = machine();
-  const uint32_t draw = m.runtime().draws++;
-  const auto value = static_cast<uint16_t>(m.random().below(bound));
-  const auto& answers = m.config().drawAnswers;
-  if (draw < answers.size() && answers[draw]) return *answers[draw];
-  return value;
+  return static_cast<uint16_t>(m.random().below(bound));
+}
+
+uint8_t ChosenKind(Choice choice, uint8_t drawn) {
+  const pc::MachineConfig& config = machine().config();
+  const std::optional<uint8_t>& asked =
+      choice == Choice::RevealKind ? config.revealKind : config.closingKind;
+  return asked.value_or(drawn);
 }
 
 void Halt(uint8_t code) {
@@ -119,10 +134,8 @@ void Halt(uint8_t code) {
 }
 
 void RunError(uint8_t code, CallSite site) {
-  char report[64];
-  std::snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\n", unsigned{code},
-                unsigned{site.segment}, unsigned{site.offset});
-  machine().writeConsole(report);
+  machine().writeConsole("Runtime error " + padded(code, 10, 3) + " at " +
+                         padded(site.segment, 16, 4) + ":" + padded(site.offset, 16, 4) + ".\n");
   machine().exitProgram(code);
 }
 

@@ -37,10 +37,12 @@ class Vga {
 
   [[nodiscard]] const DacRegisters& dac() const { return dac_; }
 
+  // Input status register 1, timeInRefresh into a refresh.
+  [[nodiscard]] static uint8_t readInputStatus1(Picoseconds timeInRefresh);
+
  private:
   void writeDacData(uint8_t value);
   [[nodiscard]] uint8_t readDacData();
-  [[nodiscard]] static uint8_t readInputStatus1(Picoseconds timeInRefresh);
 
   VideoMode mode_ = VideoMode::Text80x25;
   DacRegisters dac_{};
@@ -50,6 +52,11 @@ class Vga {
   uint8_t readIndex_ = 0;
   uint8_t readComponent_ = 0;
 };
+
+// What input status register 1 reads at time t of the machine clock, and when it next reads
+// otherwise: it follows the refreshes alone.
+[[nodiscard]] uint8_t inputStatus1At(Picoseconds t);
+[[nodiscard]] Picoseconds inputStatus1ChangesAfter(Picoseconds t);
 
 // The adapter's default 256-colour palette, loaded by every mode set; entry 0 is black.
 [[nodiscard]] const DacRegisters& defaultVgaPalette();

@@ -8,4 +8,14 @@ uint8_t Vga::readInputStatus1(Picoseconds timeInRefresh) {
   return timeInRefresh < kRetraceLengthPs ? (kRetraceBit | 0x01) : 0x00;
 }
 
+uint8_t inputStatus1At(Picoseconds t) {
+  return Vga::readInputStatus1(t - refreshStart(refreshAt(t)));
+}
+
+Picoseconds inputStatus1ChangesAfter(Picoseconds t) {
+  const uint64_t refresh = refreshAt(t);
+  const Picoseconds retraceEnd = refreshStart(refresh) + kRetraceLengthPs;
+  return t < retraceEnd ? retraceEnd : refreshStart(refresh + 1);
+}
+
 }  // namespace pc
