@@ -1,7 +1,12 @@
 #include "picture/loader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pc/runtime.h"
 #include "picture/store_format.h"
@@ -51,18 +56,107 @@ void ReadPaletteBlock(rt::FileHandle file) {
   }
 }
 
-// Screen offset of pixel index j in the column layout: column j div 200, row j mod 200.
-uint16_t ColumnOffset(uint16_t j) {
-  return static_cast<uint16_t>((j % kScreenHeight) * kScreenWidth + j / kScreenHeight);
+// Writes count pixels from index p on in the column layout, pixel by pixel down each column
+// (column p div 200, row p mod 200 first): from[k] when step is 1, from[0] throughout when it
+// is 0. The caller keeps p + count within the screen.
+void WriteColumnPixels(uint8_t* pixels, uint16_t p, uint16_t count, const uint8_t* from,
+                       size_t step) {
+  uint16_t row = p % kScreenHeight;
+  uint16_t column = p / kScreenHeight;
+  while (count != 0) {
+    const auto down = std::min<uint16_t>(count, static_cast<uint16_t>(kScreenHeight - row));
+    uint8_t* to = pixels + row * kScreenWidth + column;
+    for (uint16_t k = 0; k < down; ++k, from += step) to[k * kScreenWidth] = *from;
+    count = static_cast<uint16_t>(count - down);
+    row = 0;
+    ++column;
+  }
+}
+
+// Copies count bytes into to and writes nothing outside them. Runs and literal spans are a few
+// bytes each, thousands of them, where a call into the library costs more than the bytes: a
+// block under eight is two stores that overlap, a longer one eight bytes a store and a last
+// that overlaps.
+template <typename Word>
+void CopyOverlapping(uint8_t* to, const uint8_t* from, uint16_t count) {
+  Word first;
+  Word last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + count - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &first, sizeof(Word));
+  std::memcpy(to + count - sizeof(Word), &last, sizeof(Word));
+}
+
+void CopyBlock(uint8_t* to, const uint8_t* from, uint16_t count) {
+  if (count >= 8) {
+    for (uint16_t i = 0; i + 8 < count; i = static_cast<uint16_t>(i + 8)) {
+      std::memcpy(to + i, from + i, 8);
+    }
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    CopyOverlapping<uint32_t>(to, from, count);
+  } else if (count >= 2) {
+    CopyOverlapping<uint16_t>(to, from, count);
+  } else if (count == 1) {
+    *to = *from;
+  }
+}
+
+// Fills count bytes with colour, as CopyBlock copies them.
+void FillBlock(uint8_t* to, uint8_t colour, uint16_t count) {
+  const uint64_t eight = colour * uint64_t{0x0101'0101'0101'0101};
+  if (count >= 8) {
+    for (uint16_t i = 0; i + 8 < count; i = static_cast<uint16_t>(i + 8)) {
+      std::memcpy(to + i, &eight, 8);
+    }
+    std::memcpy(to + count - 8, &eight, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, &eight, 4);
+    std::memcpy(to + count - 4, &eight, 4);
+  } else if (count >= 2) {
+    std::memcpy(to, &eight, 2);
+    std::memcpy(to + count - 2, &eight, 2);
+  } else if (count == 1) {
+    *to = colour;
+  }
 }
 
 // Writes count pixels of colour from index p on; the caller keeps p + count within the screen.
 void WriteRun(uint8_t* pixels, bool rows, uint16_t p, uint16_t count, uint8_t colour) {
   if (rows) {
-    std::memset(pixels + p, colour, count);  // a row-layout run is one block fill
+    FillBlock(pixels + p, colour, count);  // a row-layout run is one block fill
     return;
   }
-  for (uint16_t j = p; j < p + count; ++j) pixels[ColumnOffset(j)] = colour;
+  WriteColumnPixels(pixels, p, count, &colour, 0);
+}
+
+// Writes count literal pixels, the bytes from on, from index p on; the caller keeps p + count
+// within the screen.
+void WriteLiterals(uint8_t* pixels, bool rows, uint16_t p, const uint8_t* from, uint16_t count) {
+  if (rows) {
+    CopyBlock(pixels + p, from, count);  // in the row layout they are consecutive bytes
+    return;
+  }
+  WriteColumnPixels(pixels, p, count, from, 1);
+}
+
+// How many of the bytes from on, at most limit, are literals before the first that equals
+// either marker. Literals come dozens at a time between runs, so SSE2 tests sixteen at once.
+uint16_t CountLiterals(const uint8_t* from, uint16_t limit, uint8_t byteMarker,
+                       uint8_t wordMarker) {
+  uint16_t n = 0;
+#if defined(__SSE2__)
+  const __m128i byteMarkers = _mm_set1_epi8(static_cast<char>(byteMarker));
+  const __m128i wordMarkers = _mm_set1_epi8(static_cast<char>(wordMarker));
+  for (; n + 16 <= limit; n = static_cast<uint16_t>(n + 16)) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
+    const auto markers = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, byteMarkers), _mm_cmpeq_epi8(bytes, wordMarkers))));
+    if (markers != 0) return static_cast<uint16_t>(n + std::countr_zero(markers));
+  }
+#endif
+  while (n < limit && from[n] != byteMarker && from[n] != wordMarker) ++n;
+  return n;
 }
 
 }  // namespace
@@ -77,11 +171,20 @@ void DecodePackedPixels(const uint8_t* packed, uint16_t size, uint8_t byteMarker
   uint16_t p = 0;  // the next pixel index, never past 64,000
   // A size of 0 holds no item at all.
   while (c < size && p < kPicturePixels) {
-    const uint8_t b = packed[c++];
-    if (b != byteMarker && b != wordMarker) {
-      WriteRun(pixels, rows, p++, 1, b);
-      continue;
+    if (packed[c] != byteMarker && packed[c] != wordMarker) {
+      // A literal, one pixel of its own colour, and those that follow it up to the next marker.
+      const uint16_t literals =
+          CountLiterals(packed + c,
+                        std::min<uint16_t>(static_cast<uint16_t>(size - c),
+                                           static_cast<uint16_t>(kPicturePixels - p)),
+                        byteMarker, wordMarker);
+      WriteLiterals(pixels, rows, p, packed + c, literals);
+      c = static_cast<uint16_t>(c + literals);
+      p = static_cast<uint16_t>(p + literals);
+      // What follows the literals, if anything, is a marker.
+      if (c == size || p == kPicturePixels) return;
     }
+    const uint8_t b = packed[c++];
     // Equal markers start byte runs.
     const uint16_t countBytes = b == byteMarker ? 1 : 2;
     if (size - c < 1 + countBytes) return;  // the run would reach past the last byte

@@ -83,12 +83,14 @@ void RunIntro() {
   TracePhase("HideTitleCard");
   ApplyPicturePalette();
   TracePhase("ApplyPicturePalette");
-  const auto revealKind = static_cast<uint8_t>(1 + rt::Random(kRevealKinds));
+  const uint8_t revealKind =
+      rt::ChosenKind(rt::Choice::RevealKind, static_cast<uint8_t>(1 + rt::Random(kRevealKinds)));
   Reveal(ScreenTable.handle[2], DisplayScreen, revealKind);
   TracePhase("Reveal", "kind", revealKind);
   PanUntilKey();
   (void)rt::ReadKey();
-  const auto closingKind = static_cast<uint8_t>(1 + rt::Random(kClosingKinds));
+  const uint8_t closingKind =
+      rt::ChosenKind(rt::Choice::ClosingKind, static_cast<uint8_t>(1 + rt::Random(kClosingKinds)));
   CloseScreen(DisplayScreen, kClosingColour, closingKind);
   TracePhase("CloseScreen", "kind", closingKind);
   SetTextMode();
