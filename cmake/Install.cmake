@@ -38,7 +38,7 @@ add_custom_target(uvra_manual ALL DEPENDS ${UVRA_MADE_DIR}/uvra.6)
 # The icons: the ringed planet's corner of the panorama, box-filtered down to each size.
 set(UVRA_PANORAMA ${PROJECT_SOURCE_DIR}/docs/panorama.png)
 set(UVRA_ICON_SQUARE 690 0 340)  # left column, top row and side of the square, in the panorama
-set(UVRA_ICON_SIZES 48 64 128 256)
+set(UVRA_ICON_SIZES 32 48 64 128 256)
 set(UVRA_ICONS "")
 foreach(size IN LISTS UVRA_ICON_SIZES)
   list(APPEND UVRA_ICONS ${UVRA_MADE_DIR}/icons/uvra-${size}.png)
@@ -52,6 +52,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(uvra_icons ALL DEPENDS ${UVRA_ICONS})
 
+# Installed programs are stripped, as the Debian package's are, unless the one installing says
+# otherwise (cmake --install with CMAKE_INSTALL_DO_STRIP set to 0).
+install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)\n  set(CMAKE_INSTALL_DO_STRIP TRUE)\nendif()")
 install(TARGETS uvra RUNTIME DESTINATION ${UVRA_INSTALL_PROGRAM_DIR})
 install(PROGRAMS ${UVRA_MADE_DIR}/uvra DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(tool uvra-pack uvra-paint)

@@ -14,7 +14,12 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "transitions, a pan over both pictures until a key is pressed, and five\n"
     "closing transitions. It runs the intro's own procedures on an emulated PC\n"
     "with a clock of its own, in a window at 70 Hz or headless.\n"
-    "Includes uvra-pack and uvra-paint to make an intro of one's own pictures.")
+    "Includes uvra-pack and uvra-paint to make an intro of one's own pictures.\n"
+    "uvra and uvra-pack as built link libimagequant and are distributed\n"
+    "under GPL-3.0-or-later; the rest is GPL-2.0-or-later.")
+# uvra (for --pictures) and uvra-pack link libimagequant (GPL-3.0-or-later): as built, they are
+# distributed under that.
+set(CPACK_DEBIAN_PACKAGE_LICENSE "GPL-2.0-or-later, uvra and uvra-pack GPL-3.0-or-later")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

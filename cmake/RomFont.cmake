@@ -1,6 +1,6 @@
 # The emulated PC's ROM 8x8 character table (codes 0-127), made at build time from the 8x8
 # console font of the console-data package by the host tool uvra-romfont, and compiled into
-# uvra_core. The generated source stays in the build folder.
+# uvra_pc. The generated source stays in the build folder.
 set(UVRA_ROM_FONT "/usr/share/consolefonts/iso01a-8x8.psf.gz"
     CACHE FILEPATH "The 8x8 PSF1 console font whose codes 0-127 become the emulated ROM's table")
 if(NOT EXISTS "${UVRA_ROM_FONT}")
@@ -13,7 +13,7 @@ endif()
 if(CMAKE_CROSSCOMPILING)
   # The tool runs on this computer: the build for it (cmake/Web.cmake) makes it.
   set(UVRA_ROMFONT_COMMAND ${UVRA_HOST_ROMFONT})
-  set(UVRA_ROMFONT_DEPENDS uvra_host ${UVRA_HOST_ROMFONT})
+  set(UVRA_ROMFONT_DEPENDS uvra_native_tools ${UVRA_HOST_ROMFONT})
 else()
   add_subdirectory(${PROJECT_SOURCE_DIR}/tools/romfont ${CMAKE_BINARY_DIR}/tools/romfont)
   set(UVRA_ROMFONT_COMMAND uvra-romfont)
@@ -28,4 +28,4 @@ add_custom_command(
   DEPENDS ${UVRA_ROMFONT_DEPENDS} ${UVRA_ROM_FONT}
   COMMENT "Making the ROM's 8x8 character table from ${UVRA_ROM_FONT}"
   VERBATIM)
-target_sources(uvra_core PRIVATE ${UVRA_ROM_FONT_SOURCE})
+target_sources(uvra_pc PRIVATE ${UVRA_ROM_FONT_SOURCE})

@@ -8,23 +8,26 @@ set(UVRA_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 set(UVRA_HOST_DIR ${CMAKE_BINARY_DIR}/host)
 set(UVRA_HOST_ROMFONT ${UVRA_HOST_DIR}/uvra-romfont)
 
-# The program and the PC, as for every host, and the parts of the host that a browser runs.
-file(GLOB UVRA_CORE_SOURCES CONFIGURE_DEPENDS
-     src/pc/*.cpp src/video/*.cpp src/palette/*.cpp src/picture/*.cpp src/sequence/*.cpp
-     src/transitions/*.cpp)
-list(APPEND UVRA_CORE_SOURCES src/host/dom_keys.cpp src/host/refresh_pacing.cpp
-            src/host/web_display.cpp src/host/web_page.cpp)
-add_library(uvra_core STATIC ${UVRA_CORE_SOURCES})
-target_include_directories(uvra_core PUBLIC src)
-target_compile_options(uvra_core PRIVATE ${UVRA_WARNINGS})
+# The PC and the program, as for every host, and the parts of the host that a browser runs.
+include(cmake/Layers.cmake)
 # The program leaves through a C++ exception (the run time's exit and error stop).
-target_compile_options(uvra_core PUBLIC -fexceptions)
-include(cmake/RomFont.cmake)
+target_compile_options(uvra_pc PUBLIC -fexceptions)
+file(GLOB UVRA_WEB_SOURCES CONFIGURE_DEPENDS src/host/web/*.cpp)
+list(FILTER UVRA_WEB_SOURCES EXCLUDE REGEX "src/host/web/web_main\\.cpp$")
+# Of what the hosts share, what a browser needs: the pacing, the key script, the machine's settings
+# from the options, the trace's lines, and the colour seam.
+add_library(uvra_web STATIC ${UVRA_WEB_SOURCES}
+            src/host/shared/refresh_pacing.cpp src/host/shared/key_script.cpp
+            src/host/shared/machine_config.cpp src/host/shared/trace_writer.cpp
+            src/host/shared/colour.cpp)
+target_include_directories(uvra_web PUBLIC ${UVRA_INCLUDE_ROOTS}/host)
+target_compile_options(uvra_web PRIVATE ${UVRA_WARNINGS})
+target_link_libraries(uvra_web PUBLIC uvra_program)
 
 # The build of this project for this computer, which makes the tools and the store.
 find_program(UVRA_HOST_CC NAMES cc gcc clang REQUIRED)
 find_program(UVRA_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
-ExternalProject_Add(uvra_host
+ExternalProject_Add(uvra_native_tools
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${UVRA_HOST_DIR}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DUVRA_TESTS=OFF -DUVRA_BENCH=OFF
@@ -36,22 +39,49 @@ ExternalProject_Add(uvra_host
   BUILD_BYPRODUCTS ${UVRA_HOST_ROMFONT}
   USES_TERMINAL_BUILD ON)
 
-add_executable(uvra src/host/web_main.cpp)
+add_executable(uvra src/host/web/web_main.cpp)
 target_compile_options(uvra PRIVATE ${UVRA_WARNINGS})
-target_link_libraries(uvra PRIVATE uvra_core)
+target_link_libraries(uvra PRIVATE uvra_web)
 set_target_properties(uvra PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${UVRA_PAGE_DIR})
 # Asyncify lets the program's straight-line code give the browser its turn wherever the machine
-# clock waits for real time. The page makes one module for each play (createUvra), writes the
-# store into its file system (FS) before main starts, and reads the frames out of its memory,
-# which therefore never grows (and never moves).
+# clock waits for real time: it instruments every function that may be on the stack when the
+# display end sleeps. Its analysis cannot see where an indirect call or an exception's invoke
+# goes, so it takes everything that makes one for a function that may sleep; the functions below
+# never reach the display end (the page's query and key scripts, the trace's events, the heap, the
+# files, formatting, allocation and the run time's exception machinery), and leaving them as they
+# are keeps a fifth of the module's size off the page. A function named here that comes to reach
+# the display end breaks the show's pauses, which the page test plays.
+set(UVRA_NEVER_WAITS
+  "host::parse*" "host::format*" "host::(anonymous namespace)::*" "host::machineConfigFor*"
+  "host::Options::*" "host::PageObserver::*" "host::page::takeKey*" "host::mapDomKey*"
+  "host::WebDisplay::tellKeysPressed*"
+  "pc::Machine::Machine*" "pc::Machine::~Machine*" "pc::Machine::scheduleKey*"
+  "pc::Machine::emit*" "pc::Machine::writeConsole*" "pc::Event::*" "pc::DosFiles::*"
+  "pc::Heap::*" "pc::findNamedKey*"
+  "std::*error*" "std::terminate*" "std::__2::__throw*" "std::__2::basic_string*"
+  "std::__2::vector*" "std::__2::__split_buffer*" "std::__2::allocator*"
+  "fflush" "operator new*" "operator delete*"
+  "__cxxabiv1::*" "__dynamic_cast" "__cxa_*")
+list(JOIN UVRA_NEVER_WAITS "\n" UVRA_NEVER_WAITS_LINES)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/never_waits.txt CONTENT "${UVRA_NEVER_WAITS_LINES}\n")
+# The page makes one module for each play (createUvra), writes the store into its file system
+# (FS) before main starts, and reads the frames out of its memory, which therefore never grows
+# (and never moves); so the small allocator does, and only what the page hands the module is
+# looked for in it. The module is optimised for speed (-O3): optimising it for size (-Oz) saves
+# under a kilobyte gzipped and makes a seek of the timeline, a run at full speed, three times as
+# long.
 target_link_options(uvra PRIVATE
-  -fexceptions
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -fexceptions -O3
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/never_waits.txt
   -sMODULARIZE -sEXPORT_NAME=createUvra -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=FS -sFORCE_FILESYSTEM
+  -sINCOMING_MODULE_JS_API=uvra,instantiateWasm,preRun,print,printErr
+  -sSUPPORT_ERRNO=0 -sDYNAMIC_EXECUTION=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=0)
+set_property(TARGET uvra APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/never_waits.txt)
 
-# The page's own files, and the store where this project makes one.
+# The page's own files, and the store and the smallest installed icon (as its favicon) where this
+# project makes them.
 set(UVRA_PAGE_FILES index.html page.css page.js)
 set(UVRA_PAGE_OUTPUTS "")
 foreach(file IN LISTS UVRA_PAGE_FILES)
@@ -62,10 +92,19 @@ foreach(file IN LISTS UVRA_PAGE_FILES)
                      VERBATIM)
   list(APPEND UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/${file})
 endforeach()
+# The gallery is the same page, which sees the name it was loaded by.
+add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/gallery.html
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html
+                           ${UVRA_PAGE_DIR}/gallery.html
+                   DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html
+                   VERBATIM)
+list(APPEND UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/gallery.html)
 add_custom_target(uvra_page ALL
   DEPENDS ${UVRA_PAGE_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -DFROM=${UVRA_HOST_DIR}/UVRA.EXE -DTO=${UVRA_PAGE_DIR}/UVRA.EXE
           -P ${PROJECT_SOURCE_DIR}/cmake/CopyStore.cmake
+  COMMAND ${CMAKE_COMMAND} -DFROM=${UVRA_HOST_DIR}/packaging/icons/uvra-32.png
+          -DTO=${UVRA_PAGE_DIR}/favicon.png -P ${PROJECT_SOURCE_DIR}/cmake/CopyStore.cmake
   COMMENT "Putting the page and the store beside the build in ${UVRA_PAGE_DIR}"
   VERBATIM)
-add_dependencies(uvra_page uvra_host uvra)
+add_dependencies(uvra_page uvra_native_tools uvra)

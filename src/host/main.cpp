@@ -2,20 +2,32 @@
 #include <exception>
 #include <iostream>
 
-#include "host/data_folder.h"
-#include "host/options.h"
-#include "host/show.h"
-#include "host/window_display.h"
+#include "host/shared/data_folder.h"
+#include "host/shared/options.h"
+#include "host/shared/output_paths.h"
+#include "host/shared/pictures_folder.h"
+#include "host/shared/show.h"
+#include "host/shared/stop_signals.h"
+#include "host/window/window_display.h"
 
 int main(int argc, char** argv) {
   host::ParsedCommandLine parsed = host::parseCommandLine(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   try {
+    // Before the pictures are packed, so that a stop meanwhile still removes their folder.
+    host::watchStopSignals();
+    const std::unique_ptr<host::TemporaryFolder> pictures = host::packPictures(*parsed.options);
+    if (host::stopRequested()) return host::kStoppedExitCode;
     host::enterDataFolder(*parsed.options);
+    if (const auto problem = host::checkOutputs(*parsed.options)) {
+      std::cerr << "uvra: " << *problem << "\n";
+      return host::kUsageExitCode;
+    }
     return host::runShow(*parsed.options, nullptr, host::openWindow);
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "uvra: " << e.what() << "\n";
-    return 1;
+    // A call the stop interrupted fails as it must; the show still ends as a stop ends it.
+    return host::stopRequested() ? host::kStoppedExitCode : 1;
   }
 }

@@ -1,0 +1,57 @@
+#include "host/capture/png_frames.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "host/shared/colour.h"
+#include "host/shared/png_writer.h"
+
+namespace host {
+namespace {
+
+// The digits of a frame's number, 000000.png first.
+constexpr size_t kFrameDigits = 6;
+constexpr std::string_view kFrameExtension = ".png";
+
+}  // namespace
+
+bool isFrameFileName(std::string_view name) {
+  if (!name.ends_with(kFrameExtension)) return false;
+  name.remove_suffix(kFrameExtension.size());
+  return name.size() >= kFrameDigits &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+PngFrames::PngFrames(std::string folder, std::optional<CaptureScale> scale, Stretch stretch)
+    : folder_(std::move(folder)), scale_(scale), stretch_(stretch) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  if (ec || !std::filesystem::is_directory(folder_)) {
+    throw std::runtime_error("cannot make the capture folder " + folder_ + ": " +
+                             (ec ? ec.message() : "a file of that name is in the way"));
+  }
+}
+
+void PngFrames::refresh(const pc::Frame& drawn) {
+  if (!stretch_.holds(drawn.time)) return;
+  const pc::Frame frame = withSingleDac(drawn, single_);
+  const RgbPalette rgb = rgbPaletteOf(frame.dac);
+  char name[32];
+  std::snprintf(name, sizeof name, "/%0*llu%s", static_cast<int>(kFrameDigits),
+                static_cast<unsigned long long>(written_), kFrameExtension.data());
+  const std::string path = folder_ + name;
+  std::string error;
+  if (scale_) {
+    scale_->scale(frame.pixels, kWholeRefresh, scaled_);
+    error = writeIndexedPng(path, scale_->width(), scale_->height(), scaled_, rgb);
+  } else {
+    error = writeIndexedPng(path, pc::kVideoWidth, pc::kVideoHeight, frame.pixels, rgb);
+  }
+  if (!error.empty()) throw std::runtime_error("cannot write the frame " + path + ": " + error);
+  ++written_;
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+// Captures every refresh as a numbered 8-bit indexed PNG in a folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/capture/capture.h"
+#include "host/capture/capture_scale.h"
+#include "host/shared/colour.h"
+
+namespace host {
+
+// Whether name is one a frame of a folder recording takes: digits (six or more) and ".png".
+[[nodiscard]] bool isFrameFileName(std::string_view name);
+
+class PngFrames final : public Capture {
+ public:
+  // Makes the folder if it is missing; throws std::runtime_error with one clear line when the
+  // folder can't be made or written. Without a scale each PNG is the refresh itself, 320 x 200;
+  // with one, the refresh at 4:3 scaled by it.
+  // Only the refreshes that start within the stretch are written.
+  explicit PngFrames(std::string folder, std::optional<CaptureScale> scale = std::nullopt,
+                     Stretch stretch = {});
+  // Writes the frame as the next file, 000000.png first; throws when it can't.
+  void refresh(const pc::Frame& frame) override;
+  [[nodiscard]] uint64_t written() const { return written_; }
+
+ private:
+  std::string folder_;
+  std::optional<CaptureScale> scale_;
+  Stretch stretch_;
+  std::vector<uint8_t> scaled_;
+  IndexedPicture single_;  // a frame whose rows have DACs of their own, through one DAC
+  uint64_t written_ = 0;
+};
+
+}  // namespace host

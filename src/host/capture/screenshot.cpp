@@ -1,0 +1,47 @@
+#include "host/capture/screenshot.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "host/shared/colour.h"
+#include "host/shared/png_writer.h"
+
+namespace host {
+
+CaptureScale defaultScreenshotScale() {
+  return *CaptureScale::ofSize(1'600, 1'200);
+}
+
+std::string writeScreenshot(const pc::Frame& frame, const CaptureScale& scale,
+                            const std::string& path) {
+  std::vector<uint8_t> scaled;
+  scale.scale(frame.pixels, kWholeRefresh, scaled);
+  return writeIndexedPng(path, scale.width(), scale.height(), scaled, rgbPaletteOf(frame.dac));
+}
+
+Screenshots::Screenshots(std::vector<ScreenshotAt> shots, CaptureScale scale)
+    : shots_(std::move(shots)), scale_(scale) {
+  std::stable_sort(shots_.begin(), shots_.end(),
+                   [](const ScreenshotAt& a, const ScreenshotAt& b) { return a.at < b.at; });
+}
+
+void Screenshots::refresh(const pc::Frame& frame) {
+  shownUntil_ = pc::refreshStart(frame.number + 1);
+  for (; next_ < shots_.size() && shots_[next_].at < shownUntil_; ++next_) {
+    const std::string error = writeScreenshot(frame, scale_, shots_[next_].path);
+    if (!error.empty()) {
+      throw std::runtime_error("cannot write the screenshot " + shots_[next_].path + ": " + error);
+    }
+  }
+}
+
+void Screenshots::finish() {
+  if (done()) return;
+  throw std::runtime_error(
+      "the show ended at " + std::to_string(shownUntil_ / pc::kPsPerMillisecond) +
+      " ms, before the screenshot " + shots_[next_].path + " at " +
+      std::to_string(shots_[next_].at / pc::kPsPerMillisecond) + " ms; end it later with --key");
+}
+
+}  // namespace host

@@ -1,0 +1,128 @@
+// What a display shows at each of its vblanks, given the machine's refreshes on the machine clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/shared/frame_rate.h"
+#include "pc/display_end.h"
+
+namespace host {
+
+// How a vblank chooses its picture.
+enum class Sampling {
+  // The latest refresh that started at or before the vblank. On a display of the refresh's rate
+  // or more this holds each refresh for a whole number of vblanks and skips none; below it, the
+  // refreshes left out are spread as evenly as the two rates allow.
+  Latest,
+  // The mix, by time, of the refreshes that stood on the machine's display during the interval
+  // from the display's previous vblank to this one.
+  Blend,
+};
+
+// One refresh's part of a vblank interval.
+struct Share {
+  uint64_t refresh = 0;      // its number
+  pc::Picoseconds time = 0;  // how long of the interval it stood
+};
+
+// What one vblank shows.
+struct Sample {
+  // The refresh shown; in a blend, the one with the largest share (the later one on a tie).
+  uint64_t refresh = 0;
+  // In a blend, the refreshes of the interval in order, their times adding up to interval; an
+  // empty interval (the first vblank) is the standing refresh's alone. Empty when picking.
+  std::vector<Share> shares;
+  pc::Picoseconds interval = 0;
+
+  // A share's weight, a fraction of 1.
+  [[nodiscard]] double weight(const Share& share) const {
+    return interval == 0 ? 1.0 : static_cast<double>(share.time) / static_cast<double>(interval);
+  }
+  // The shares' weights in whole's, each rounded and the last taking what is left, so that they
+  // add up to exactly whole.
+  [[nodiscard]] std::vector<uint32_t> weightsIn(uint32_t whole) const;
+};
+
+// A refresh held for the vblanks still to come: its pixels and DAC taken together.
+struct HeldRefresh {
+  uint64_t number = 0;
+  pc::Picoseconds start = 0;
+  pc::VideoMode mode = pc::VideoMode::Text80x25;
+  std::array<uint8_t, pc::kVideoBytes> pixels{};
+  std::array<uint8_t, 768> dac{};
+
+  // The refresh as the PC handed it over, as every recording takes one.
+  [[nodiscard]] pc::Frame frame() const;
+  [[nodiscard]] pc::Picoseconds end() const { return pc::refreshStart(number + 1); }
+};
+
+// The one place that decides which refresh a display shows: the window at its real vblanks, a
+// simulated display, and every recording at its frame times all ask it. Refreshes are handed to it
+// in order as the machine makes them; it keeps the pictures of those a vblank may still need.
+class DisplaySampler {
+ public:
+  explicit DisplaySampler(Sampling rule) : rule_(rule) {}
+
+  [[nodiscard]] Sampling rule() const { return rule_; }
+  // Takes a copy of the refresh, the next after the last one handed over.
+  void add(const pc::Frame& frame);
+  // Whether a refresh has been handed over yet.
+  [[nodiscard]] bool empty() const { return held_.empty(); }
+  // When the first refresh handed over started.
+  [[nodiscard]] pc::Picoseconds firstStart() const { return firstStart_; }
+  // When the latest refresh handed over ends: what the sampler knows reaches up to there.
+  [[nodiscard]] pc::Picoseconds knownUntil() const;
+
+  // What a vblank at time at shows, the display's previous vblank having been at previous (at or
+  // before at; a blend mixes what stood between). Both lie within the refreshes still held, at
+  // or after the first refresh's start, and at before knownUntil().
+  [[nodiscard]] Sample sample(pc::Picoseconds previous, pc::Picoseconds at) const;
+  // A refresh still held.
+  [[nodiscard]] const HeldRefresh& refresh(uint64_t number) const;
+  // Lets go of the refreshes that ended at or before t, always keeping the latest.
+  void forgetBefore(pc::Picoseconds t);
+
+ private:
+  Sampling rule_;
+  pc::Picoseconds firstStart_ = 0;
+  std::deque<std::unique_ptr<HeldRefresh>> held_;
+  std::vector<std::unique_ptr<HeldRefresh>> spare_;  // let go of, kept for the next refreshes
+};
+
+// A display whose vblanks come at a fixed rate, from its first refresh (or a later starting time)
+// on: a display end that tells, for each vblank, what it shows, as soon as the refreshes handed
+// over settle it. With an end time, the vblanks stop there. A recording of T seconds has
+// round(T x rate) vblanks, or with whole frames only those that end within it.
+class PacedDisplay final : public pc::DisplayEnd {
+ public:
+  // Called for vblank number `vblank` (0 first) at machine time at, with the sampler that holds
+  // the refreshes it shows.
+  using Sink = std::function<void(uint64_t vblank, pc::Picoseconds at, const Sample& sample,
+                                  const DisplaySampler& sampler)>;
+
+  PacedDisplay(FrameRate rate, Sampling rule, Sink sink, pc::Picoseconds from = 0,
+               std::optional<pc::Picoseconds> to = std::nullopt, bool wholeFrames = false);
+  void refresh(const pc::Frame& frame) override;
+
+  [[nodiscard]] uint64_t vblanks() const { return next_; }
+  // The machine time of vblank 0, once the first refresh has come.
+  [[nodiscard]] std::optional<pc::Picoseconds> origin() const { return origin_; }
+
+ private:
+  FrameRate rate_;
+  DisplaySampler sampler_;
+  Sink sink_;
+  pc::Picoseconds from_;
+  std::optional<pc::Picoseconds> to_;
+  std::optional<pc::Picoseconds> origin_;
+  bool wholeFrames_;
+  uint64_t next_ = 0;  // the next vblank to tell
+};
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// The key script: keys pressed at moments of the machine clock, as the command line's --key
+// entries and the page's keys parameter write them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/bios_keys.h"
+
+namespace host {
+
+// A key of the key script: pressed at a moment of the machine clock.
+struct KeyPress {
+  uint64_t ms = 0;
+  pc::NamedKey key;
+};
+
+// The key script entry "MS[:NAME]", or nothing with why in error.
+[[nodiscard]] std::optional<KeyPress> parseKeyPress(const std::string& text, std::string& error);
+
+// Entries "MS[:NAME]" joined by commas ("1500:f1,9000"), or nothing with why in error (naming
+// the first entry that is wrong). An empty text is no keys.
+[[nodiscard]] std::optional<std::vector<KeyPress>> parseKeyScript(std::string_view text,
+                                                                  std::string& error);
+
+// The name the key script knows key by ("space", "f1", "Q", "ctrl-break"), or none when no name
+// gives that very keystroke (a control code, a character of the US layout's punctuation).
+[[nodiscard]] std::optional<std::string> keyNameOf(const pc::NamedKey& key);
+
+// One entry as parseKeyPress reads it: "MS" for a space, else "MS:NAME"; a key without a name
+// is written as the space that ends the pan all the same.
+[[nodiscard]] std::string formatKeyPress(const KeyPress& press);
+
+}  // namespace host

@@ -1,0 +1,13 @@
+// What the port's options make of the machine the show runs on.
+#pragma once
+
+#include "host/shared/options.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// The machine's settings from the options: speed, heap, seed, key script, the two kinds; the
+// time of day at power-on is this computer's.
+[[nodiscard]] pc::MachineConfig machineConfigFor(const Options& options);
+
+}  // namespace host

@@ -1,0 +1,180 @@
+#include "host/shared/show.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "host/capture/capture.h"
+#include "host/capture/screenshot.h"
+#include "host/shared/display_sampler.h"
+#include "host/shared/stop_signals.h"
+#include "host/shared/trace_writer.h"
+#include "sequence/intro.h"
+
+namespace host {
+namespace {
+
+double cpuSecondsSoFar() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The recording's size: --capture-size, or --capture-scale, if either was given.
+std::optional<CaptureScale> sizeFor(const Options& options) {
+  if (options.captureSize) {
+    return CaptureScale::ofSize(options.captureSize->first, options.captureSize->second);
+  }
+  if (options.captureScale) return CaptureScale(*options.captureScale);
+  return std::nullopt;
+}
+
+RecordingSettings recordingSettingsFor(const Options& options) {
+  RecordingSettings settings;
+  settings.scale = sizeFor(options);
+  settings.gifFps = options.captureFps;
+  settings.videoRate = options.captureRate;
+  settings.sampling = options.frameBlend ? Sampling::Blend : Sampling::Latest;
+  settings.lossless = options.captureLossless;
+  settings.stretch.from = options.captureFromMs.value_or(0) * pc::kPsPerMillisecond;
+  if (options.captureToMs) settings.stretch.to = *options.captureToMs * pc::kPsPerMillisecond;
+  return settings;
+}
+
+// Ends the show once the screenshots are all written.
+class EndWhenDone final : public pc::DisplayEnd {
+ public:
+  EndWhenDone(pc::Machine& machine, const Screenshots& screenshots)
+      : machine_(machine), screenshots_(screenshots) {}
+  void refresh(const pc::Frame&) override {
+    if (screenshots_.done()) machine_.exitProgram(0);
+  }
+
+ private:
+  pc::Machine& machine_;
+  const Screenshots& screenshots_;
+};
+
+}  // namespace
+
+void DisplayFanout::refresh(const pc::Frame& frame) {
+  for (pc::DisplayEnd* end : ends_) end->refresh(frame);
+  if (stopRequested()) machine_.exitProgram(kStoppedExitCode);
+}
+
+namespace {
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+}  // namespace
+
+std::chrono::steady_clock::time_point processStart() {
+  return kProcessStart;
+}
+
+std::string formatStats(const ShowStats& stats) {
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "uvra: stats: virtual %.3f s, %llu refreshes shown, wall %.3f s, cpu %.3f s",
+                static_cast<double>(stats.virtualTime) / static_cast<double>(pc::kPsPerSecond),
+                static_cast<unsigned long long>(stats.refreshesShown), stats.wallSeconds,
+                stats.cpuSeconds);
+  std::string text = line;
+  if (stats.presentedLate) text += ", " + std::to_string(*stats.presentedLate) + " presented late";
+  if (stats.window) {
+    const WindowFigures& w = *stats.window;
+    std::snprintf(line, sizeof line, ", display %s, %s, %llu skipped, drift %.1f ms",
+                  w.displayHz > 0 ? (std::to_string(w.displayHz) + " Hz").c_str() : "rate unknown",
+                  w.rule.c_str(), static_cast<unsigned long long>(w.skipped), w.driftMs);
+    text += line;
+    if (w.firstPresentMs) {
+      std::snprintf(line, sizeof line, ", first present %.1f ms after start", *w.firstPresentMs);
+      text += line;
+    }
+  }
+  return text;
+}
+
+int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWindow) {
+  if (!options.headless && !openWindow) {
+    throw std::runtime_error("this build has no window; run it with --headless");
+  }
+  // First, so that a stop while an output is opened (a FIFO nobody reads) ends the show too.
+  watchStopSignals();
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSecondsSoFar();
+  pc::Machine machine(machineConfigFor(options));
+  DisplayFanout display(machine);
+  machine.setDisplayEnd(&display);
+
+  std::unique_ptr<TraceWriter> trace;
+  if (!options.tracePath.empty()) {
+    trace = std::make_unique<TraceWriter>(options.tracePath);
+    machine.setObserver(trace.get());
+  }
+  // A simulated display tells in the trace what each of its vblanks shows.
+  std::unique_ptr<PacedDisplay> simulated;
+  if (options.displayRate) {
+    TraceWriter* const presents = trace.get();
+    simulated = std::make_unique<PacedDisplay>(
+        *options.displayRate, options.frameBlend ? Sampling::Blend : Sampling::Latest,
+        [presents](uint64_t vblank, pc::Picoseconds at, const Sample& sample,
+                   const DisplaySampler&) {
+          if (presents != nullptr) presents->onPresent(vblank, at, sample);
+        });
+    display.add(simulated.get());
+  }
+  std::unique_ptr<Capture> capture;
+  if (!options.capturePath.empty()) {
+    capture = makeCapture(options.capturePath, recordingSettingsFor(options));
+    display.add(capture.get());
+  }
+  std::unique_ptr<Screenshots> screenshots;
+  std::unique_ptr<EndWhenDone> endAfterScreenshots;
+  if (!options.screenshots.empty()) {
+    std::vector<ScreenshotAt> shots;
+    for (const ScreenshotRequest& request : options.screenshots) {
+      shots.push_back({request.ms * pc::kPsPerMillisecond, request.path});
+    }
+    screenshots = std::make_unique<Screenshots>(
+        std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()));
+    display.add(screenshots.get());
+    // Pictures alone: the show ends once the last is taken.
+    if (options.headless && !capture && !trace && !simulated) {
+      endAfterScreenshots = std::make_unique<EndWhenDone>(machine, *screenshots);
+      display.add(endAfterScreenshots.get());
+    }
+  }
+  // Last, so that a trace or capture that can't be written is told before a window flashes up.
+  std::unique_ptr<ShowWindow> window;
+  if (!options.headless) {
+    window = openWindow(machine, options);
+    display.add(window.get());
+  }
+
+  const int code = machine.run([] { uvra::RunIntro(); });
+  if (capture) capture->finish();
+  if (screenshots) screenshots->finish();
+  if (trace) trace->finish();
+
+  ShowStats figures;
+  figures.virtualTime = machine.now();
+  figures.refreshesShown = machine.refreshesShown();
+  figures.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  figures.cpuSeconds = cpuSecondsSoFar() - cpuStart;
+  if (window) {
+    figures.presentedLate = window->presentedLate();
+    figures.window = window->figures();
+  }
+  if (options.stats) std::cerr << formatStats(figures) << "\n";
+  if (stats != nullptr) *stats = figures;
+  return code;
+}
+
+}  // namespace host

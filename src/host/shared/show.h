@@ -1,0 +1,78 @@
+// Builds the PC the options ask for, plugs the host's ends into it, and plays the show on it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/shared/machine_config.h"
+#include "host/shared/options.h"
+#include "pc/display_end.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// Hands each refresh to several display ends in turn, and ends the show when a stop signal came.
+class DisplayFanout final : public pc::DisplayEnd {
+ public:
+  explicit DisplayFanout(pc::Machine& machine) : machine_(machine) {}
+  void add(pc::DisplayEnd* end) { ends_.push_back(end); }
+  void refresh(const pc::Frame& frame) override;
+
+ private:
+  pc::Machine& machine_;
+  std::vector<pc::DisplayEnd*> ends_;
+};
+
+// How the window showed the refreshes on its display.
+struct WindowFigures {
+  int displayHz = 0;     // the display's refresh rate, 0 when it isn't known
+  std::string rule;      // how refreshes met vblanks: "hold", "pick", or each at its own moment
+  uint64_t skipped = 0;  // refreshes never presented
+  double driftMs = 0;    // how far the machine clock ended behind real time
+  std::optional<double> firstPresentMs;  // from the process's start to the first picture shown
+};
+
+// When the process started, as near as the program itself can see: taken while its statics are
+// made, before main.
+[[nodiscard]] std::chrono::steady_clock::time_point processStart();
+
+// What one show took: its own time, and this computer's.
+struct ShowStats {
+  pc::Picoseconds virtualTime = 0;  // the machine clock when the program ended
+  uint64_t refreshesShown = 0;
+  std::optional<uint64_t> presentedLate;  // the window's refreshes shown after their time
+  std::optional<WindowFigures> window;
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // user and system time of the process while the show ran
+};
+
+// The stats as the one line --stats writes, without the line break.
+[[nodiscard]] std::string formatStats(const ShowStats& stats);
+
+// The window the show plays in, as runShow sees it: a display end that holds the machine clock to
+// real time.
+class ShowWindow : public pc::DisplayEnd {
+ public:
+  // The refreshes shown a whole refresh or more after their time.
+  [[nodiscard]] virtual uint64_t presentedLate() const = 0;
+  [[nodiscard]] virtual WindowFigures figures() const = 0;
+};
+
+// Opens the window for machine; throws std::runtime_error with one clear line when no window can
+// be opened.
+using WindowOpener =
+    std::function<std::unique_ptr<ShowWindow>(pc::Machine& machine, const Options& options)>;
+
+// Plays the show, in the window that openWindow opens unless the options say headless; returns the
+// program's exit code, and fills stats when given. With --stats, writes their line to standard
+// error at the end. Throws std::runtime_error with one clear line when the host can't do what was
+// asked (a trace or capture that can't be written, no display, no window in this build).
+[[nodiscard]] int runShow(const Options& options, ShowStats* stats = nullptr,
+                          const WindowOpener& openWindow = {});
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// The trace: every event the machine reports, as one JSON object per line.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/shared/display_sampler.h"
+#include "pc/event.h"
+
+namespace host {
+
+class TraceWriter final : public pc::Observer {
+ public:
+  // Opens path for writing; throws std::runtime_error with one clear line when it can't.
+  explicit TraceWriter(const std::string& path);
+
+  void onEvent(uint64_t timeUs, const pc::Event& event) override;
+  // A simulated display's vblank: its Present line.
+  void onPresent(uint64_t vblank, pc::Picoseconds at, const Sample& sample);
+  // Writes what is buffered; throws when the file could not take it.
+  void finish();
+
+  // One event as its JSON line, without the line break.
+  [[nodiscard]] static std::string format(uint64_t timeUs, const pc::Event& event);
+  // A vblank as its Present line, without the line break: its time, number and refresh, and in a
+  // blend the weights as [n, w] pairs, decimals that add up to exactly 1.
+  [[nodiscard]] static std::string formatPresent(uint64_t vblank, pc::Picoseconds at,
+                                                 const Sample& sample);
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, Closer> file_;
+  std::string path_;
+  void write();
+
+  std::string line_;
+};
+
+}  // namespace host

@@ -1,0 +1,38 @@
+// The page's address as the show's settings: query parameters that mean what the command line's
+// options mean (seed, reveal, closing, speed, keys), worked out without a browser so that they
+// can be checked beside the options.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/shared/options.h"
+#include "pc/machine.h"
+
+namespace host {
+
+struct PageSettings {
+  Options options;     // seed, reveal, closing, speed, keys, headless
+  bool trace = false;  // keep the trace's lines for the page
+  // Run without pacing to this refresh, show it and hold there (the page's timeline).
+  std::optional<uint64_t> holdAt;
+};
+
+// The settings, or nothing with one line saying what is wrong in error.
+struct ParsedQuery {
+  std::optional<PageSettings> settings;
+  std::string error;
+};
+
+// Reads a query string ("seed=5&keys=1500:f1,9000", with or without the leading '?', its values
+// percent-encoded or not). An unknown parameter, a parameter given twice or a bad value is an
+// error, never quietly left out.
+[[nodiscard]] ParsedQuery parsePageQuery(std::string_view query);
+
+// The seed the generator draws from the time of day (hundredths of a second since midnight), as
+// the run time seeds it when no seed is given.
+[[nodiscard]] uint64_t seedOfTimeOfDay(const pc::TimeOfDay& time);
+
+}  // namespace host

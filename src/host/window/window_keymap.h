@@ -1,0 +1,27 @@
+// The window's keyboard: what a key pressed in the window does to the PC, worked out without a
+// display so that it can be checked on its own.
+#pragma once
+
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
+
+#include <cstdint>
+
+#include "pc/bios_keys.h"
+
+namespace host {
+
+// What one key press in the window does.
+struct WindowKey {
+  bool togglesFullscreen = false;  // Alt+Enter, the host's own shortcut, which the PC never sees
+  bool savesPicture = false;       // Print Screen, likewise the host's: the picture as a PNG
+  pc::NamedKey pc{pc::KeyEffect::Nothing, {}};  // what reaches the PC's keyboard
+};
+
+// The key at scancode (where it sits on the keyboard, whatever the layout says) pressed with the
+// modifiers and locks of modifiers (SDL_Keymod bits): a keystroke as the PC keyboard at that
+// place gives it, Ctrl-Break for Ctrl+Pause or Ctrl+Scroll Lock, nothing for a modifier, lock or
+// Windows key alone or a key the PC keyboard lacks, the fullscreen toggle, or the picture saved.
+[[nodiscard]] WindowKey mapWindowKey(SDL_Scancode scancode, uint16_t modifiers);
+
+}  // namespace host
