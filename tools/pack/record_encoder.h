@@ -8,8 +8,15 @@
 #include <vector>
 
 #include "pack/png_reader.h"
+#include "picture/store_format.h"
 
 namespace pack {
+
+// Room for record 1: it must end where record 2 starts.
+inline constexpr uint32_t kFirstRecordRoom = uvra::kSecondRecordOffset - uvra::kFirstRecordOffset;
+
+inline constexpr std::string_view kFirstTitle = "Uvra part 1";   // record 1, with the palette
+inline constexpr std::string_view kSecondTitle = "Uvra part 2";  // record 2, without
 
 enum class Layout : uint8_t {
   Rows = 1,     // pixel j at column j mod 320 of row j div 320

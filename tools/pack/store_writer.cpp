@@ -9,15 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "pack/output_target.h"
 #include "pack/pack_error.h"
 #include "pack/record_encoder.h"
 #include "picture/store_format.h"
 
 namespace pack {
 namespace {
-
-// Room for record 1: it must end where record 2 starts.
-constexpr uint32_t kFirstRecordRoom = uvra::kSecondRecordOffset - uvra::kFirstRecordOffset;
 
 std::string entryText(const Palette6& palette, size_t k) {
   return "(" + std::to_string(palette[3 * k]) + ", " + std::to_string(palette[3 * k + 1]) + ", " +
@@ -88,8 +86,8 @@ StoreRecords encodePictures(const IndexedPicture& first, const IndexedPicture& s
           entryText(first.palette, k));
     }
   }
-  return {encodeRecord("Uvra part 1", &first.palette, Layout::Rows, first.pixels),
-          encodeRecord("Uvra part 2", nullptr, Layout::Columns, second.pixels)};
+  return {encodeRecord(kFirstTitle, &first.palette, Layout::Rows, first.pixels),
+          encodeRecord(kSecondTitle, nullptr, Layout::Columns, second.pixels)};
 }
 
 std::vector<uint8_t> layOutStore(const StoreRecords& records) {
@@ -110,9 +108,20 @@ std::vector<uint8_t> layOutStore(const StoreRecords& records) {
 }
 
 void writeWhole(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  TemporaryFile file(path);
+  const std::filesystem::path target = replacedBy(path);
+  checkOutput(target, {});
+  if (target.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error) {
+      throw PackError("cannot make the folder " + target.parent_path().string() + ": " +
+                      error.message());
+    }
+  }
+  TemporaryFile file(target);
   file.write(bytes);
-  file.renameTo(path);
+  checkOutput(target, {});  // nothing but a file was put there while we wrote
+  file.renameTo(target);
 }
 
 }  // namespace pack

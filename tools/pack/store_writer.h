@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pack/png_reader.h"
+#include "pack/record_encoder.h"
 
 namespace pack {
 
@@ -30,7 +31,9 @@ struct StoreRecords {
 [[nodiscard]] std::vector<uint8_t> layOutStore(const StoreRecords& records);
 
 // Writes bytes to path through a temporary file in the same folder, renamed over path only when
-// every byte is written; throws PackError otherwise, leaving path as it was.
+// every byte is written; makes the folders path needs; replaces the file that a symbolic link at
+// path leads to. Throws PackError, leaving path as it was, when writing fails or something that
+// is not a regular file is at path.
 void writeWhole(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 }  // namespace pack

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "file_output.h"
+#include "pack/record_encoder.h"
 #include "palette.h"
 #include "png_writer.h"
 #include "preview.h"
-#include "record_size.h"
 #include "scene.h"
+#include "stored_size.h"
 
 namespace {
 
@@ -67,11 +68,10 @@ int run(const Options& options) {
   const paint::Palette palette = paint::buildPalette();
   const paint::IndexImage panorama = paint::paintPanorama(palette);
   const paint::Pictures pictures = paint::splitPanorama(panorama);
-  const int size1 = paint::recordSize(pictures.first.pixels, palette);
-  const int size2 = paint::recordSize(pictures.second.pixels, palette);
-  if (size1 > paint::kRecordLimit) {
-    return fail("picture 1 would be stored in " + std::to_string(size1) +
-                " bytes, over the limit of " + std::to_string(paint::kRecordLimit));
+  const paint::StoredSizes sizes = paint::storedSizes(pictures, palette);
+  if (sizes.first > pack::kFirstRecordRoom) {
+    return fail("picture 1 would be stored in " + std::to_string(sizes.first) +
+                " bytes, over the limit of " + std::to_string(pack::kFirstRecordRoom));
   }
   struct Output {
     std::filesystem::path path;
@@ -90,8 +90,8 @@ int run(const Options& options) {
     const std::string failure = paint::writeFileAtomically(output.path, output.bytes);
     if (!failure.empty()) return fail(failure);
   }
-  std::printf("stored sizes: picture 1 %d bytes, picture 2 %d bytes (limit %d)\n", size1, size2,
-              paint::kRecordLimit);
+  std::printf("stored sizes: picture 1 %zu bytes, picture 2 %zu bytes (limit %u)\n", sizes.first,
+              sizes.second, pack::kFirstRecordRoom);
   return 0;
 }
 

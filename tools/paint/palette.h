@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "host/shared/colour.h"
+
 namespace paint {
 
 // One palette entry with 6-bit components (0..63), as the VGA DAC holds them.
@@ -52,9 +54,10 @@ inline constexpr int kFirstUnused = 224;
 // Returns the show's single 256-colour palette.
 Palette buildPalette();
 
-// Returns the 8-bit value a 6-bit DAC component is stored as, so that value >> 2 restores it.
+// Returns the 8-bit value a 6-bit DAC component is stored as, so that value >> 2 restores it: the
+// show's own widening.
 constexpr std::uint8_t expandTo8Bits(int v) {
-  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
+  return host::dacTo8Bit(static_cast<std::uint8_t>(v));
 }
 
 // Returns how a colour looks mirrored in the lake: darker, bluer and a little greener.

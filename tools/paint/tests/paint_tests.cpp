@@ -1,4 +1,4 @@
-// Checks for the picture painter: the store's size model, the pictures' layout and palette,
+// Checks for the picture painter: the store's sizes, the pictures' layout and palette,
 // the PNG encoding, and the all-or-nothing file writes.
 
 #include <png.h>
@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "file_output.h"
+#include "pack/record_encoder.h"
 #include "palette.h"
 #include "png_writer.h"
-#include "record_size.h"
 #include "scene.h"
+#include "stored_size.h"
 
 namespace {
 
@@ -27,62 +28,23 @@ void expect(bool ok, const std::string& what) {
   std::fprintf(stderr, "failed: %s\n", what.c_str());
 }
 
-// Returns n copies of value.
-std::vector<std::uint8_t> repeat(int n, std::uint8_t value) {
-  return std::vector<std::uint8_t>(static_cast<std::size_t>(n), value);
-}
-
-// Returns every colour once in order, then every colour again except those in skip.
-std::vector<std::uint8_t> allColoursTwiceExcept(const std::set<int>& skip) {
-  std::vector<std::uint8_t> pixels;
-  for (int c = 0; c < 256; ++c) pixels.push_back(static_cast<std::uint8_t>(c));
-  for (int c = 0; c < 256; ++c) {
-    if (!skip.contains(c)) pixels.push_back(static_cast<std::uint8_t>(c));
-  }
-  return pixels;
-}
-
-void packedSizeFollowsTheCoder() {
-  struct Case {
-    const char* name;
-    std::vector<std::uint8_t> pixels;
-    int bytes;
-  };
-  std::vector<std::uint8_t> mixed = repeat(5, 7);
-  mixed.push_back(3);
-  for (const std::uint8_t p : repeat(3, 9)) mixed.push_back(p);
-  std::vector<std::uint8_t> allOnce;
-  for (int c = 0; c < 256; ++c) allOnce.push_back(static_cast<std::uint8_t>(c));
-  const std::vector<Case> cases{
-      {"nothing", {}, 0},
-      {"three equal stay literals", repeat(3, 4), 3},
-      {"four equal make a short run", repeat(4, 4), 3},
-      {"longest short run", repeat(255, 4), 3},
-      {"one past it needs a long run", repeat(256, 4), 4},
-      {"longest long run", repeat(65535, 4), 4},
-      {"one more pixel is a literal", repeat(65536, 4), 5},
-      {"alternating colours", {1, 2, 1, 2, 1}, 5},
-      {"run, literal, short stretch", mixed, 7},
-      {"least-used pair become markers", allColoursTwiceExcept({200, 201}), 254 * 2 + 3 + 3},
-      {"marker ties go to the lowest indices", allOnce, 254 + 3 + 3},
-  };
-  for (const Case& c : cases) {
-    const int got = paint::packedSize(c.pixels);
-    expect(got == c.bytes, std::string(c.name) + ": got " + std::to_string(got) + ", want " +
-                               std::to_string(c.bytes));
-  }
-  paint::Palette greys{};
-  expect(paint::recordSize({}, greys) == 37 + 256, "a grey palette costs one byte an entry");
-  greys[9] = {1, 2, 3};
-  expect(paint::recordSize(repeat(4, 0), greys) == 37 + 258 + 3, "a coloured entry costs three");
+// The painter counts the store's bytes with the packer's coder: the sizes it reports are those
+// of the records uvra-pack writes for the committed pictures.
+void storedSizesAreThePackersSizes() {
+  const paint::Palette palette = paint::buildPalette();
+  const paint::StoredSizes sizes =
+      paint::storedSizes(paint::splitPanorama(paint::paintPanorama(palette)), palette);
+  expect(sizes.first == 23'026, "record 1 takes " + std::to_string(sizes.first) + " bytes");
+  expect(sizes.second == 24'205, "record 2 takes " + std::to_string(sizes.second) + " bytes");
 }
 
 void picturesFitAndShareOnePanorama() {
   const paint::Palette palette = paint::buildPalette();
   const paint::IndexImage panorama = paint::paintPanorama(palette);
   const paint::Pictures pictures = paint::splitPanorama(panorama);
-  const int size = paint::recordSize(pictures.first.pixels, palette);
-  expect(size <= paint::kRecordLimit, "picture 1 needs " + std::to_string(size) + " bytes");
+  const paint::StoredSizes sizes = paint::storedSizes(pictures, palette);
+  expect(sizes.first <= pack::kFirstRecordRoom,
+         "picture 1 needs " + std::to_string(sizes.first) + " bytes");
 
   expect(palette[0] == paint::Rgb6{0, 0, 0}, "entry 0 is black");
   const paint::Rgb6 e1 = palette[1];
@@ -176,7 +138,7 @@ void failedWritesLeaveNothingBehind() {
 }  // namespace
 
 int main() {
-  packedSizeFollowsTheCoder();
+  storedSizesAreThePackersSizes();
   picturesFitAndShareOnePanorama();
   indexedPngKeepsPaletteAndPixels();
   failedWritesLeaveNothingBehind();

@@ -1,0 +1,46 @@
+#include "pack/output_target.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "pack/pack_error.h"
+
+namespace pack {
+namespace {
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
+std::filesystem::path replacedBy(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  return error ? path : target;
+}
+
+void checkOutput(const std::filesystem::path& path, std::span<const std::string> inputs) {
+  struct stat out {};
+  if (::stat(path.c_str(), &out) != 0) return;  // nothing there yet (or a link to nothing)
+  for (const std::string& input : inputs) {
+    struct stat in {};
+    if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+      throw PackError(path.string() + " is the input " + input +
+                      "; writing it would destroy that picture: name another output");
+    }
+  }
+  if (!S_ISREG(out.st_mode)) {
+    throw PackError(path.string() + " is " + kindOf(out.st_mode) +
+                    ", which uvra-pack will not replace: name a file to write");
+  }
+}
+
+}  // namespace pack

@@ -1,0 +1,19 @@
+// Where the packer may write: never over one of its inputs, never over anything but a file.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace pack {
+
+// The file that writing to path replaces: path itself, or the file a symbolic link at path
+// leads to.
+[[nodiscard]] std::filesystem::path replacedBy(const std::filesystem::path& path);
+
+// Throws PackError, in one line naming both, when path is the same file (device and inode,
+// whatever the names) as one of inputs; and when something that is not a regular file (a folder,
+// a device, a FIFO, a socket) is there.
+void checkOutput(const std::filesystem::path& path, std::span<const std::string> inputs);
+
+}  // namespace pack

@@ -1,0 +1,60 @@
+#include "pack/pack_files.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "pack/output_target.h"
+#include "pack/pack_error.h"
+#include "pack/preview.h"
+#include "pack/record_decoder.h"
+#include "pack/remap.h"
+#include "pack/store_writer.h"
+
+namespace pack {
+namespace {
+
+std::string decibels(double value) {
+  if (std::isinf(value)) return "exact";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f dB", value);
+  return text;
+}
+
+// The PSNR of what the store shows against the picture it was made from.
+std::string quality(const std::optional<RgbImage>& input, const IndexedPicture& shown) {
+  if (!input) return "exact";
+  return decibels(psnr(*input, shown.pixels, 320, shown.palette));
+}
+
+}  // namespace
+
+PackedFiles packFiles(const PackRequest& request, const std::string& out,
+                      const std::string& preview) {
+  checkOutput(replacedBy(out), request.pictures);
+  std::vector<std::string> taken = request.pictures;
+  taken.push_back(out);
+  if (!preview.empty()) checkOutput(replacedBy(preview), taken);
+
+  const PackOutcome outcome = packRequest(request);
+  const std::vector<uint8_t> store = layOutStore(outcome.records);
+  // What the show will read back, checked before anything is written.
+  const ShownPictures shown = decodeStore(store);
+  if (shown.first.pixels != outcome.first.pixels || shown.first.palette != outcome.first.palette ||
+      shown.second.pixels != outcome.second.pixels) {
+    throw PackError("the store does not decode to the pictures; nothing written");
+  }
+  writeWhole(out, store);
+  if (!preview.empty()) writeWhole(preview, previewPng(shown));
+  PackedFiles packed;
+  packed.warnings = outcome.warnings;
+  packed.report.push_back(
+      "wrote " + out + " (record 1: " + std::to_string(outcome.records.first.size()) +
+      " bytes, record 2: " + std::to_string(outcome.records.second.size()) + " bytes)");
+  packed.report.push_back("PSNR against the input: picture 1 " +
+                          quality(outcome.firstInput, shown.first) + ", picture 2 " +
+                          quality(outcome.secondInput, shown.second));
+  return packed;
+}
+
+}  // namespace pack

@@ -1,0 +1,124 @@
+#include "pack/pack_request.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "pack/pack_error.h"
+#include "pack/picture_reader.h"
+#include "pack/png_reader.h"
+#include "pack/store_writer.h"
+#include "video/screens.h"
+
+namespace pack {
+namespace {
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether bytes start as a PNG of 320x200 8-bit palette indices (its header, IHDR, comes first).
+bool isScreenIndexedPng(std::span<const uint8_t> bytes) {
+  constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  constexpr size_t kHeaderEnd = 26;  // signature, length, "IHDR", width, height, depth, type
+  constexpr uint8_t kPaletteType = 3;
+  if (bytes.size() < kHeaderEnd ||
+      !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()))
+    return false;
+  const auto big = [&](size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+           uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+  };
+  return big(16) == uvra::kScreenWidth && big(20) == uvra::kScreenHeight && bytes[24] == 8 &&
+         bytes[25] == kPaletteType;
+}
+
+bool blackAtZero(const Palette6& palette) {
+  return palette[0] == 0 && palette[1] == 0 && palette[2] == 0;
+}
+
+// Whether picture 2 shows in picture 1's palette: every entry it uses is the same in both.
+bool sharesPalette(const IndexedPicture& first, const IndexedPicture& second) {
+  std::array<bool, 256> used{};
+  for (const uint8_t index : second.pixels) used[index] = true;
+  for (size_t k = 0; k < used.size(); ++k) {
+    if (used[k] &&
+        !std::equal(&first.palette[3 * k], &first.palette[3 * k + 3], &second.palette[3 * k]))
+      return false;
+  }
+  return true;
+}
+
+RgbImage columns(const RgbImage& from, int x, int width) {
+  RgbImage out = blackImage(width, from.height);
+  for (int y = 0; y < from.height; ++y)
+    std::copy_n(from.at(x, y), 3 * width, &out.rgb[3 * static_cast<size_t>(y * width)]);
+  return out;
+}
+
+// The two pictures coded in their own palette, or nothing when they should get a made one.
+// Warnings about the pictures' palettes go to warnings either way.
+std::optional<PackOutcome> keptPalette(const PackRequest& request,
+                                       std::vector<std::string>& warnings) {
+  if (request.panorama || request.palette == PaletteChoice::Make) return std::nullopt;
+  std::vector<IndexedPicture> indexed;
+  for (const std::string& path : request.pictures) {
+    const std::vector<uint8_t> bytes = fileBytes(path);
+    if (!isScreenIndexedPng(bytes)) {
+      if (request.palette == PaletteChoice::Keep) {
+        throw PackError(path + ": --keep-palette needs 320x200 PNGs of 8-bit palette indices");
+      }
+      return std::nullopt;
+    }
+    indexed.push_back(readIndexedPng(bytes, path));
+    const Palette6& palette = indexed.back().palette;
+    if (!blackAtZero(palette)) {
+      warnings.push_back(
+          "warning: " + path + ": palette entry 0 is (" + std::to_string(palette[0]) + ", " +
+          std::to_string(palette[1]) + ", " + std::to_string(palette[2]) +
+          ") in 6 bits, not black, and the title card and the closing show entry 0" +
+          (request.palette == PaletteChoice::Keep ? "" : "; making a palette with black there"));
+    }
+  }
+  if (request.palette == PaletteChoice::Auto &&
+      !(sharesPalette(indexed[0], indexed[1]) && blackAtZero(indexed[0].palette))) {
+    return std::nullopt;
+  }
+  PackOutcome kept;
+  kept.records = encodePictures(indexed[0], indexed[1]);
+  kept.first = indexed[0];
+  kept.second = indexed[1];
+  kept.second.palette = kept.first.palette;
+  return kept;
+}
+
+}  // namespace
+
+PackOutcome packRequest(const PackRequest& request) {
+  PackOutcome outcome;
+  if (std::optional<PackOutcome> kept = keptPalette(request, outcome.warnings)) {
+    kept->warnings = std::move(outcome.warnings);
+    return *std::move(kept);
+  }
+  if (request.panorama) {
+    const RgbImage wide =
+        fitTo(readPicture(request.pictures[0]), kPanoramaWidth, uvra::kScreenHeight, request.fit);
+    outcome.firstInput = columns(wide, 0, uvra::kScreenWidth);
+    outcome.secondInput = columns(wide, uvra::kScreenWidth, kSecondShownColumns);
+  } else {
+    outcome.firstInput = fitTo(readPicture(request.pictures[0]), uvra::kScreenWidth,
+                               uvra::kScreenHeight, request.fit);
+    outcome.secondInput = fitTo(readPicture(request.pictures[1]), uvra::kScreenWidth,
+                                uvra::kScreenHeight, request.fit);
+  }
+  PackedPhotos packed = packPhotos(*outcome.firstInput, *outcome.secondInput, request.dither);
+  if (packed.choice.lowered)
+    outcome.warnings.push_back(describeLowering(packed.choice, request.dither));
+  outcome.records = std::move(packed.records);
+  outcome.first = std::move(packed.first);
+  outcome.second = std::move(packed.second);
+  return outcome;
+}
+
+}  // namespace pack

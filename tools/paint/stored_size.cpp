@@ -1,0 +1,20 @@
+#include "stored_size.h"
+
+#include "pack/record_encoder.h"
+
+namespace paint {
+
+StoredSizes storedSizes(const Pictures& pictures, const Palette& palette) {
+  pack::Palette6 six{};
+  for (std::size_t k = 0; k < palette.size(); ++k) {
+    six[3 * k] = static_cast<std::uint8_t>(palette[k].r);
+    six[3 * k + 1] = static_cast<std::uint8_t>(palette[k].g);
+    six[3 * k + 2] = static_cast<std::uint8_t>(palette[k].b);
+  }
+  return {
+      pack::encodeRecord(pack::kFirstTitle, &six, pack::Layout::Rows, pictures.first.pixels).size(),
+      pack::encodeRecord(pack::kSecondTitle, nullptr, pack::Layout::Columns, pictures.second.pixels)
+          .size()};
+}
+
+}  // namespace paint

@@ -1,0 +1,20 @@
+// How many bytes the two pictures take in the store, counted by the packer's own coder so that
+// the painter and uvra-pack always agree.
+#pragma once
+
+#include <cstddef>
+
+#include "palette.h"
+#include "scene.h"
+
+namespace paint {
+
+struct StoredSizes {
+  std::size_t first = 0;   // record 1: title, the palette, picture 1 coded by rows
+  std::size_t second = 0;  // record 2: title, no palette, picture 2 coded by columns
+};
+
+// Returns the sizes of both records exactly as uvra-pack writes them.
+StoredSizes storedSizes(const Pictures& pictures, const Palette& palette);
+
+}  // namespace paint
