@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,10 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "host/capture_scale.h"
-#include "host/gif_capture.h"
-#include "host/png_writer.h"
+#include "host/capture/capture_scale.h"
+#include "host/capture/gif_capture.h"
+#include "host/shared/colour.h"
+#include "host/shared/png_writer.h"
 #include "pc/display_timing.h"
+#include "run_program.h"
+#include "scratch.h"
 
 namespace {
 
@@ -132,21 +134,15 @@ std::vector<uint8_t> expectedRgb(const Picture& picture, uint32_t n) {
   return rgb;
 }
 
-// A folder of its own for each test, in the build folder.
+// A scratch folder of its own for each test.
 class CaptureFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(UVRA_BUILD_DIR) / "capture_test" /
-              (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
   [[nodiscard]] std::string file(const std::string& name) const {
-    return (folder_ / name).string();
+    return (scratch_ / name).string();
   }
 
-  fs::path folder_;
+  scratch::Folder scratch_;
+  const fs::path& folder_ = scratch_.path();
 };
 
 using GifCaptureTest = CaptureFolderTest;
@@ -259,17 +255,16 @@ TEST_F(GifCaptureTest, DelaysKeepToTheMachineClock) {
   }
 }
 
-TEST_F(GifCaptureTest, AFrameRateMergesRefreshesIntoFramesShowingTheirLast) {
+// At a frame rate each frame shows the refresh standing at its time (the latest that started at
+// or before it), equal neighbours merged; no delay is under 2/100 s, and the last frame lasts to
+// the end of the last refresh.
+TEST_F(GifCaptureTest, AFrameRateShowsTheRefreshStandingAtEachFrameTime) {
   struct Case {
     uint32_t fps;
-    uint64_t refreshesBetween;   // from one new picture to the next
-    uint64_t refreshesPerFrame;  // what the GIF should merge
-    uint16_t shortestDelay;      // in hundredths
+    uint64_t refreshesBetween;  // from one new picture to the next
+    uint16_t shortestDelay;     // in hundredths
   };
-  constexpr Case kCases[] = {
-      {35, 1, 2, 2}, {50, 1, 2, 2}, {20, 1, 4, 5}, {70, 1, 1, 1}, {35, 3, 3, 4},
-  };
-  // An odd count: the last run is too short for a frame and joins the one before.
+  constexpr Case kCases[] = {{35, 1, 2}, {50, 1, 2}, {20, 1, 5}, {35, 3, 2}, {1, 1, 100}};
   constexpr uint64_t kRefreshes = 301;
   // Picture p: a block that moves on by one place with each new picture.
   const auto pictureOf = [](uint64_t p) {
@@ -283,23 +278,32 @@ TEST_F(GifCaptureTest, AFrameRateMergesRefreshesIntoFramesShowingTheirLast) {
                  std::to_string(c.refreshesBetween) + " refreshes");
     const std::string path = file("rate.gif");
     {
-      host::GifCapture capture(path, host::CaptureScale(1), c.fps);
+      host::GifCapture capture(path, host::CaptureScale(1), host::FrameRate{c.fps, 1});
       for (uint64_t n = 1; n <= kRefreshes; ++n) {
         capture.refresh(pictureOf((n - 1) / c.refreshesBetween).frame(n));
       }
       capture.finish();
     }
-    const GifReader gif(path);
-    const int images = static_cast<int>(kRefreshes / c.refreshesPerFrame);
-    ASSERT_EQ(gif.images(), images);
-    const std::vector<std::vector<uint8_t>> shown = gif.playBack();
-    for (int j = 0; j < images; ++j) {
-      SCOPED_TRACE("image " + std::to_string(j));
-      EXPECT_GE(gif.control(j).DelayTime, c.shortestDelay);
-      const uint64_t lastRefresh =
-          j + 1 < images ? (uint64_t(j) + 1) * c.refreshesPerFrame : kRefreshes;
-      EXPECT_TRUE(shown[j] == expectedRgb(pictureOf((lastRefresh - 1) / c.refreshesBetween), 1));
+    // The pictures at the frame times k / fps from the first refresh on, for the frames that end
+    // before the last refresh does, equal neighbours as one.
+    const pc::Picoseconds origin = pc::refreshStart(1);
+    const pc::Picoseconds span = pc::refreshStart(kRefreshes + 1) - origin;
+    std::vector<uint64_t> pictures;
+    for (uint64_t k = 0; (k + 1) * pc::kPsPerSecond / c.fps <= span; ++k) {
+      const pc::Picoseconds at = origin + (k * pc::kPsPerSecond + c.fps - 1) / c.fps;
+      const uint64_t p = (pc::refreshAt(at) - 1) / c.refreshesBetween;
+      if (pictures.empty() || pictures.back() != p) pictures.push_back(p);
     }
+    const GifReader gif(path);
+    ASSERT_EQ(gif.images(), static_cast<int>(pictures.size()));
+    const std::vector<std::vector<uint8_t>> shown = gif.playBack();
+    uint16_t shortest = 65'535;
+    for (size_t j = 0; j < pictures.size(); ++j) {
+      SCOPED_TRACE("image " + std::to_string(j));
+      shortest = std::min(shortest, static_cast<uint16_t>(gif.control(int(j)).DelayTime));
+      EXPECT_TRUE(shown[j] == expectedRgb(pictureOf(pictures[j]), 1));
+    }
+    EXPECT_GE(shortest, c.shortestDelay);
     EXPECT_EQ(gif.runningDelays().back(), roundedHundredths(1, kRefreshes + 1));
   }
 }
@@ -341,15 +345,17 @@ class ShowCaptureTest : public CaptureFolderTest {
     uint32_t crc;
   };
 
-  // Runs uvra with args (and, when given, environment in front); returns its exit code.
+  // Runs uvra in the build folder, where the store lies, with args (and, when given, the
+  // environment's NAME=VALUE words); returns its exit code.
   int runShow(const std::string& args, const std::string& environment = "") {
-    const std::string command = "cd '" + std::string(UVRA_BUILD_DIR) + "' && " + environment +
-                                " '" + UVRA_EXECUTABLE + "' --headless --seed 7 --key 3000 " +
-                                args + " >'" + file("output.txt") + "' 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> arguments = {"--headless", "--seed", "7", "--key", "3000"};
+    for (std::string& word : scratch::words(args)) arguments.push_back(std::move(word));
+    const testing_run::Outcome run = testing_run::runProgram(
+        UVRA_EXECUTABLE, arguments, UVRA_BUILD_DIR, scratch::words(environment));
+    output_ = run.out + run.err;
+    return run.exitCode;
   }
-  [[nodiscard]] std::string output() const { return read(file("output.txt")); }
+  [[nodiscard]] const std::string& output() const { return output_; }
   [[nodiscard]] static std::string read(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -368,9 +374,9 @@ class ShowCaptureTest : public CaptureFolderTest {
     }
     return out;
   }
-  static bool haveProgram(const char* name) {
-    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-  }
+  static bool haveProgram(const char* name) { return testing_run::findOnPath(name).has_value(); }
+
+  std::string output_;  // what the last run wrote to standard output and standard error
 };
 
 TEST_F(ShowCaptureTest, GifLastsAsLongAsTheShow) {
@@ -378,8 +384,9 @@ TEST_F(ShowCaptureTest, GifLastsAsLongAsTheShow) {
     const char* options;
     int shortestDelay;  // in hundredths
   };
-  // Browsers play a delay under two hundredths as ten; 35 frames a second keeps clear of that.
-  constexpr Case kCases[] = {{"", 1}, {"--capture-fps 35", 2}};
+  // Browsers play a delay under two hundredths as ten; a GIF keeps clear of that at 35 frames a
+  // second by default, and at any rate up to 50.
+  constexpr Case kCases[] = {{"", 2}, {"--capture-fps 50", 2}, {"--capture-fps 20", 5}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.options);
     ASSERT_EQ(runShow("--trace '" + file("t.jsonl") + "' --capture '" + file("show.gif") + "' " +
@@ -442,13 +449,14 @@ TEST_F(ShowCaptureTest, VideoHasAFrameForEachRefresh) {
               0)
         << output();
     EXPECT_EQ(output(), "");  // ffmpeg kept quiet
-    const std::string probe =
-        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-        "stream=nb_read_frames,width,height -of csv=p=0 '" +
-        file(video) + "' >'" + file("probe.txt") + "'";
-    ASSERT_EQ(std::system(probe.c_str()), 0);
+    const testing_run::Outcome probe = testing_run::runProgram(
+        *testing_run::findOnPath("ffprobe"),
+        {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=nb_read_frames,width,height", "-of", "csv=p=0", file(video)},
+        folder_);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
     const std::string expected = "320,240," + std::to_string(refreshes(file("t.jsonl")).size());
-    EXPECT_EQ(read(file("probe.txt")), expected + "\n");
+    EXPECT_EQ(probe.out, expected + "\n");
   }
 }
 

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,10 +13,7 @@
 
 namespace {
 
-// The value of "key" in one trace line, without its quotes, or nothing.
-std::optional<std::string> fieldOf(const std::string& line, const std::string& key) {
-  return testing_trace::parseTraceLine(line).field(key);
-}
+using testing_trace::fieldOf;
 
 bool isOp(const std::string& line, const std::string& op) {
   return fieldOf(line, "op") == op;
@@ -43,16 +39,13 @@ constexpr size_t kManyRefreshes = 30;
 TEST(ClosingShow, EveryKindEndsBlackWithThePictureInTheDac) {
   for (const ShowCase& c : kShowCases) {
     SCOPED_TRACE("closing " + std::to_string(c.kind));
-    const std::string trace =
-        std::string(UVRA_BUILD_DIR) + "/closing_show_" + std::to_string(c.kind) + ".jsonl";
+    const testing_run::ScratchFolder folder;
+    testing_run::copyStoreInto(folder.path());
     const auto run = testing_run::runUvra(
-        {"--headless", "--closing", std::to_string(c.kind), "--key", "15000", "--trace", trace},
-        UVRA_BUILD_DIR);
+        {"--headless", "--closing", std::to_string(c.kind), "--key", "15000", "--trace", "t.jsonl"},
+        folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-
-    std::ifstream in(trace);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = testing_run::readLines(folder / "t.jsonl");
 
     // The palette the closing has to bring back: the picture's once it is applied, else the last
     // one shown before the key.
@@ -90,7 +83,6 @@ TEST(ClosingShow, EveryKindEndsBlackWithThePictureInTheDac) {
     if (c.fadesThePalette || displayBefore != blackDisplayCrc()) {
       EXPECT_GE(framesSeen.size(), kManyRefreshes);
     }
-    std::remove(trace.c_str());
   }
 }
 

@@ -1,7 +1,7 @@
 // The page's keys: browser key events become the BIOS keys a PC keyboard gives.
 #include <gtest/gtest.h>
 
-#include "host/dom_keys.h"
+#include "host/web/dom_keys.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "run_program.h"
 #include "trace_reader.h"
@@ -16,10 +17,7 @@ using testing_run::readLines;
 using testing_run::runUvra;
 using testing_run::ScratchFolder;
 
-// The "op" of a trace line.
-std::string opOf(const std::string& line) {
-  return testing_trace::parseTraceLine(line).op;
-}
+using testing_trace::opOf;
 
 TEST(ExecutableTest, AHeadlessRunThatCannotGetItsScreensStopsWith203AfterTheModeSet) {
   ScratchFolder folder;
@@ -70,6 +68,28 @@ TEST(ExecutableTest, BadOptionsSayWhatIsWrongAndExitWith64) {
     EXPECT_EQ(run.err.rfind("uvra: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("usage: uvra"), std::string::npos);
   }
+}
+
+// The usage line is made from the options themselves: every option --help explains is in it,
+// with the name of what it takes.
+TEST(ExecutableTest, TheUsageLineNamesEveryOptionOfTheHelp) {
+  ScratchFolder folder;
+  const auto help = runUvra({"--help"}, folder.path());
+  ASSERT_EQ(help.exitCode, 0);
+  const auto bad = runUvra({"--no-such-option"}, folder.path());
+  const std::string usage = bad.err.substr(bad.err.find("usage: uvra"));
+  std::istringstream lines(help.out);
+  size_t options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    const std::string option = line.substr(2, line.find(' ', 2) - 2);
+    if (option == "--help" || option == "--version") continue;
+    ++options;
+    const bool named = usage.find("[" + option + "]") != std::string::npos ||
+                       usage.find("[" + option + " ") != std::string::npos;
+    EXPECT_TRUE(named) << option << " is not in " << usage;
+  }
+  EXPECT_GT(options, 20u);
 }
 
 // A stop from outside (SIGTERM, or SIGINT as Ctrl+C sends it) ends the show at the next refresh

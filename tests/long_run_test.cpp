@@ -27,21 +27,9 @@ using testing_run::ScratchFolder;
 constexpr uint64_t kMinuteMs = 60'000;
 constexpr uint64_t kHourMs = 60 * kMinuteMs;
 
-// Runs the show in the build folder, where the store lies, for the length of a test.
-class InBuildFolder {
- public:
-  InBuildFolder() : previous_(fs::current_path()) { fs::current_path(UVRA_BUILD_DIR); }
-  InBuildFolder(const InBuildFolder&) = delete;
-  InBuildFolder& operator=(const InBuildFolder&) = delete;
-  ~InBuildFolder() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
-
 // Unobserved, so that no refresh is checksummed: the heap is all that is looked at.
 TEST(LongRunTest, AnHourOfPanningTakesNoHeapBeyondWhatTheLoadingTook) {
-  const InBuildFolder inBuild;
+  const testing_run::WorkingFolder inBuild(UVRA_BUILD_DIR);  // where the store lies
   pc::MachineConfig config;
   config.echoConsole = false;
   config.keys.push_back({kHourMs * pc::kPsPerMillisecond, *pc::findNamedKey("space")});
@@ -148,7 +136,7 @@ class KeyFloodTest : public testing_pc::PcTest {
 
 TEST_F(KeyFloodTest, TheBufferKeepsTheFirstFifteenAndThePanEndsAfterItsFirstFrame) {
   {
-    const InBuildFolder inBuild;
+    const testing_run::WorkingFolder inBuild(UVRA_BUILD_DIR);  // where the store lies
     ASSERT_EQ(machine_.run([] { uvra::RunIntro(); }), 0) << machine_.console();
   }
   const auto titleCard = std::find_if(observer_.events.begin(), observer_.events.end(),

@@ -1,7 +1,10 @@
 // The key script entries of the command line.
 #include <gtest/gtest.h>
 
-#include "host/options.h"
+#include <limits>
+#include <optional>
+
+#include "host/shared/options.h"
 
 namespace {
 
@@ -40,6 +43,67 @@ TEST(OptionsTest, KeyPressesNameATimeAndAKey) {
     EXPECT_EQ(press->key.effect, c.effect);
     EXPECT_EQ(press->key.key, (pc::BiosKey{c.character, c.scan}));
   }
+}
+
+TEST(OptionsTest, NumbersAreDecimalDigitsOnly) {
+  struct Case {
+    const char* text;
+    uint64_t min;
+    uint64_t max;
+    std::optional<uint64_t> value;
+  };
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  const Case kCases[] = {
+      {"0", 0, kMax, 0},
+      {"0600000", 0, 622'592, 600'000},  // a leading zero is no octal
+      {"010", 1, 11, 10},
+      {"18446744073709551615", 0, kMax, kMax},
+      {"18446744073709551616", 0, kMax, std::nullopt},
+      {"11", 1, 11, 11},
+      {"12", 1, 11, std::nullopt},
+      {"0", 1, 11, std::nullopt},
+      {"0x10", 0, kMax, std::nullopt},
+      {"0b1", 0, kMax, std::nullopt},
+      {"1e3", 0, kMax, std::nullopt},
+      {"+5", 0, kMax, std::nullopt},
+      {"-1", 0, kMax, std::nullopt},
+      {" 2", 0, kMax, std::nullopt},
+      {"2 ", 0, kMax, std::nullopt},
+      {"", 0, kMax, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(host::parseDecimal(c.text, c.min, c.max), c.value);
+  }
+}
+
+TEST(OptionsTest, AKeyScriptIsEntriesJoinedByCommasAndEveryNamedKeyWritesBack) {
+  std::string error;
+  const auto keys = host::parseKeyScript("1500:f1,9000,20:Q,7:ctrl-break", error);
+  ASSERT_TRUE(keys) << error;
+  ASSERT_EQ(keys->size(), 4u);
+  std::string written;
+  for (const host::KeyPress& press : *keys) {
+    written += (written.empty() ? "" : ",") + host::formatKeyPress(press);
+  }
+  EXPECT_EQ(written, "1500:f1,9000,20:Q,7:ctrl-break");
+  EXPECT_TRUE(host::parseKeyScript("", error)->empty());
+  EXPECT_FALSE(host::parseKeyScript("5,,6", error));
+
+  // Every name the script knows comes back as a name giving the very same keystroke.
+  for (const char* name : {"a", "Z", "7", "space", "enter", "esc", "tab", "backspace", "f12", "up",
+                           "pgdn", "del", "shift", "ctrl", "alt", "ctrl-break"}) {
+    SCOPED_TRACE(name);
+    const auto key = pc::findNamedKey(name);
+    const auto back = host::keyNameOf(*key);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(pc::findNamedKey(*back)->key, key->key);
+    EXPECT_EQ(pc::findNamedKey(*back)->effect, key->effect);
+  }
+  // A keystroke no name gives (Ctrl+A's control code) has none, and is written as a space.
+  const pc::NamedKey ctrlA{pc::KeyEffect::Key, {0x01, 0x1E}};
+  EXPECT_FALSE(host::keyNameOf(ctrlA));
+  EXPECT_EQ(host::formatKeyPress({30, ctrlA}), "30");
 }
 
 }  // namespace

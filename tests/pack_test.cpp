@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/shared/colour.h"
+#include "host/shared/png_writer.h"
 #include "pack/pack_error.h"
 #include "pack/png_reader.h"
 #include "pack/record_encoder.h"
@@ -19,6 +20,7 @@
 #include "picture/loader.h"
 #include "picture/store_format.h"
 #include "scratch.h"
+#include "store_loading.h"
 #include "video/screens.h"
 
 namespace {
@@ -161,25 +163,11 @@ PicturePair testPictures() {
 
 // Loads both records of the store at path and checks every pixel and palette entry.
 void expectStoreHolds(const std::string& path, const PicturePair& pictures) {
-  constexpr uvra::Screen kFirst{0x4000};
-  constexpr uvra::Screen kSecond{0x5000};
-  uvra::PicturePalette.fill(0);
-  pc::MachineConfig config;
-  config.echoConsole = false;
-  pc::Machine machine(config);
-  const pc::ScopedMachine current(machine);
-  ASSERT_EQ(machine.run([&] {
-    uvra::LoadPicture(path, uvra::kFirstRecordOffset, kFirst);
-    uvra::LoadPicture(path, uvra::kSecondRecordOffset, kSecond);
-  }),
-            0)
-      << machine.console();
-  EXPECT_TRUE(std::equal(pictures.first.pixels.begin(), pictures.first.pixels.end(),
-                         uvra::ScreenBytes(kFirst)));
-  EXPECT_TRUE(std::equal(pictures.second.pixels.begin(), pictures.second.pixels.end(),
-                         uvra::ScreenBytes(kSecond)));
+  const testing_store::Loaded loaded = testing_store::loadStore(path);
+  EXPECT_EQ(loaded.first, pictures.first.pixels);
+  EXPECT_EQ(loaded.second, pictures.second.pixels);
   EXPECT_TRUE(std::equal(pictures.first.palette.begin(), pictures.first.palette.end(),
-                         uvra::PicturePalette.begin()));
+                         loaded.palette.begin()));
 }
 
 TEST(PackStoreTest, AStoreLoadsBackPixelForPixel) {
@@ -269,7 +257,7 @@ class PackCommandTest : public ::testing::Test {
   }
 
   scratch::Run pack(const std::string& arguments) {
-    return scratch::runIn(folder_.path(), UVRA_PACK_EXECUTABLE, arguments);
+    return scratch::runIn(folder_.path(), UVRA_PACK_EXECUTABLE, scratch::words(arguments));
   }
 
   PicturePair pictures_ = testPictures();
@@ -305,14 +293,16 @@ TEST_F(PackCommandTest, BadInputGetsOneLineAndLeavesTheStoreAsItWas) {
   };
   const Case kCases[] = {
       {"a missing picture", "missing.png two.png", 1, "missing.png: No such file or directory"},
-      {"the wrong size", "one.png small.png", 1,
-       "small.png: 100x100 pixels; a picture must be 320x200"},
-      {"not indexed", "rgb.png two.png", 1,
-       "rgb.png: not indexed but RGB; save it as 8-bit indexed"},
-      {"not a PNG", "text.png two.png", 1, "text.png: not a readable PNG"},
-      {"the second picture's palette differs", "one.png other-palette.png", 1,
+      {"the wrong size, to be kept as it is", "--keep-palette one.png small.png", 1,
+       "small.png: --keep-palette needs 320x200 PNGs of 8-bit palette indices"},
+      {"not indexed, to be kept as it is", "--keep-palette rgb.png two.png", 1,
+       "rgb.png: --keep-palette needs 320x200 PNGs of 8-bit palette indices"},
+      {"not a picture", "text.png two.png", 1, "text.png: not a picture uvra-pack can read"},
+      {"the second picture's palette differs, to be kept",
+       "--keep-palette one.png other-palette.png", 1,
        "picture 2 must use picture 1's palette, in which both are shown; its entry 17"},
-      {"record 1 does not fit", "noise.png two.png", 1, noiseTooLong + " bytes too long"},
+      {"record 1 does not fit in its own palette", "--keep-palette noise.png two.png", 1,
+       noiseTooLong + " bytes too long"},
       {"one picture only", "one.png", 64, "pictures"},
   };
   const std::vector<uint8_t> old{'o', 'l', 'd'};
@@ -354,6 +344,7 @@ TEST_F(PackCommandTest, HelpTellsTheUsage) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("--out"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("8-bit indexed"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("symbolic link is followed"), std::string::npos) << run.out;
 }
 
 }  // namespace

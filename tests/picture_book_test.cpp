@@ -36,9 +36,9 @@ TEST(PictureBookTest, TheScriptMakesTheBookFromTheShow) {
        "--font", UVRA_ROM_FONT, "--out", (folder / "book.png").string()},
       folder.path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  // A title band, then sixteen rows (eleven reveals, five closings) of three 320 x 240 frames, each
-  // row with its label above and captions below.
-  EXPECT_EQ(pngSize(folder / "book.png"), (std::array<uint32_t, 2>{1008, 40 + 16 * 292 + 4}));
+  // A title band, then seventeen rows (eleven reveals, five closings, the pan torn by the beam) of
+  // three 320 x 240 frames, each row with its label above and captions below.
+  EXPECT_EQ(pngSize(folder / "book.png"), (std::array<uint32_t, 2>{1008, 40 + 17 * 292 + 4}));
 }
 
 }  // namespace

@@ -253,6 +253,82 @@ TEST_F(LoaderTest, DecodingReadsNothingPastTheSizeItIsGiven) {
   }
 }
 
+// The pixels a record's items give, read one byte at a time in the order the items are written:
+// the screen as the decoding should leave it, starting from kBackground.
+std::vector<uint8_t> itemByItem(const std::vector<uint8_t>& packed, uint8_t byteMarker,
+                                uint8_t wordMarker, uint8_t layout) {
+  std::vector<uint8_t> screen(uvra::kScreenBytes, kBackground);
+  const auto put = [&](uint32_t j, uint8_t colour) {
+    if (j >= uvra::kScreenBytes) return;
+    screen[layout == 1 ? j : j % 200 * 320 + j / 200] = colour;
+  };
+  size_t c = 0;
+  uint32_t p = 0;
+  while (c < packed.size() && p < uvra::kScreenBytes) {
+    const uint8_t b = packed[c++];
+    if (b != byteMarker && b != wordMarker) {
+      put(p++, b);
+      continue;
+    }
+    const size_t countBytes = b == byteMarker ? 1 : 2;
+    if (packed.size() - c < 1 + countBytes) break;
+    const uint8_t colour = packed[c++];
+    uint32_t count = packed[c++];
+    if (countBytes == 2) count |= uint32_t{packed[c++]} << 8;
+    for (uint32_t k = 0; k < count; ++k) put(p++, colour);
+  }
+  return screen;
+}
+
+TEST_F(LoaderTest, DecodingGivesWhatTheItemsSayOneByOne) {
+  // Literals come in spans of every length between the runs, across the 320-pixel rows and the
+  // 200-pixel columns, up to the screen's last pixel and past it, and up to a last run cut off.
+  struct Case {
+    const char* name;
+    uint8_t byteMarker;
+    uint8_t wordMarker;
+    uint8_t layout;
+    int markerOneIn;  // about one byte in this many is a marker
+    size_t bytes;
+  };
+  constexpr Case kCases[] = {
+      {"rows, short spans", 0, 7, 1, 3, 20'000},
+      {"rows, long spans", 0, 7, 1, 60, 20'000},
+      {"rows, past the last pixel", 3, 9, 1, 40, 65'000},
+      {"rows, equal markers", 5, 5, 1, 8, 9'000},
+      {"columns, short spans", 0, 7, 2, 3, 20'000},
+      {"columns, long spans", 0, 7, 0, 90, 20'000},
+      {"columns, past the last pixel", 1, 2, 255, 40, 65'000},
+  };
+  std::mt19937 random(11);
+  for (const Case& c : kCases) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+      std::vector<uint8_t> packed(c.bytes - random() % 64);
+      for (uint8_t& b : packed) {
+        const bool marker = static_cast<int>(random() % c.markerOneIn) == 0;
+        b = marker ? (random() % 2 ? c.byteMarker : c.wordMarker) : static_cast<uint8_t>(random());
+      }
+      // Runs a few pixels long, so that a word run does not fill the screen at once.
+      for (size_t i = 0; i + 3 < packed.size(); ++i) {
+        if (packed[i] != c.byteMarker && packed[i] != c.wordMarker) continue;
+        packed[i + 2] = static_cast<uint8_t>(random() % 40);
+        if (packed[i] != c.byteMarker) packed[i + 3] = 0;
+        i += packed[i] == c.byteMarker ? 2 : 3;
+      }
+      prepareScreen(machine_);
+      uvra::DecodePackedPixels(packed.data(), static_cast<uint16_t>(packed.size()), c.byteMarker,
+                               c.wordMarker, c.layout, kScreen);
+      const std::vector<uint8_t> want = itemByItem(packed, c.byteMarker, c.wordMarker, c.layout);
+      const uint8_t* got = uvra::ScreenBytes(kScreen);
+      for (uint32_t i = 0; i < uvra::kScreenBytes; ++i) {
+        ASSERT_EQ(got[i], want[i]) << "at column " << i % 320 << ", row " << i / 320;
+      }
+      ASSERT_TRUE(guardsIntact(machine_));
+    }
+  }
+}
+
 TEST_F(LoaderTest, PaletteEntriesAreOneGreyByteOrThreeComponents) {
   // 100 and 163 are the greys 0 and 63; 99 and 64 start three-byte entries, whose green and
   // blue are taken whatever their value; PaletteSize only has to be other than 0.

@@ -2,7 +2,7 @@
 // good by racing.
 #include <gtest/gtest.h>
 
-#include "host/refresh_pacing.h"
+#include "host/shared/refresh_pacing.h"
 
 namespace {
 
@@ -60,6 +60,35 @@ TEST(RefreshPacingTest, TheWindowsPacerMakesGoodTwoRefreshesAndWaitsOutAStall) {
   const double stalled = start + 2'000.0;
   EXPECT_DOUBLE_EQ(pacer.dueMs(pc::refreshStart(4), stalled), stalled);
   EXPECT_NEAR(pacer.dueMs(pc::refreshStart(5), stalled), stalled + kRefreshMs, 1e-6);
+}
+
+// A host's time read back as machine time: the inverse of when refreshes are due, from the origin
+// in force, so that a vblank seen on the host's clock falls among the refreshes where it should.
+TEST(RefreshPacingTest, AHostTimeStandsForTheMachineTimeDueThen) {
+  host::RefreshPacer pacer(2 * kRefreshMs);
+  EXPECT_EQ(pacer.machineTimeAt(5'000.0), 0u);  // no origin yet
+  const double start = 3'600'000.0;
+  (void)pacer.dueMs(pc::refreshStart(1), start);
+  struct Case {
+    double sinceStartMs;
+    pc::Picoseconds machine;
+  };
+  constexpr Case kCases[] = {
+      {0.0, pc::refreshStart(1)},
+      {kRefreshMs * 9, pc::refreshStart(10)},
+      {2.5, pc::refreshStart(1) + 2'500'000'000},
+      {-1'000'000.0, 0},  // before machine time 0
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.sinceStartMs);
+    EXPECT_NEAR(static_cast<double>(pacer.machineTimeAt(start + c.sinceStartMs)),
+                static_cast<double>(c.machine), 1'000.0);  // within a nanosecond
+  }
+  // After a stall the machine clock waited: the same host time stands for an earlier moment.
+  const double stalled = start + 2'000.0;
+  (void)pacer.dueMs(pc::refreshStart(3), stalled);
+  EXPECT_NEAR(static_cast<double>(pacer.machineTimeAt(stalled + kRefreshMs)),
+              static_cast<double>(pc::refreshStart(4)), 1'000.0);
 }
 
 }  // namespace

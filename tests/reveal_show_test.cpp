@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
-#include "host/show.h"
+#include "host/shared/options.h"
+#include "host/shared/show.h"
 #include "pc/machine.h"
 #include "run_program.h"
 #include "screen_fixture.h"
@@ -29,19 +29,7 @@ using testing_pc::Pixels;
 using TraceEntry = testing_trace::TraceLine;
 using testing_trace::readTrace;
 
-// The working folder for the length of a scope: the show finds its own file in it.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-  ~WorkingFolder() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
+using testing_run::WorkingFolder;
 
 uint32_t Crc(const uint8_t* bytes, size_t length, uint32_t crc = 0) {
   return static_cast<uint32_t>(crc32(crc, bytes, static_cast<uInt>(length)));

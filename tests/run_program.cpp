@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -37,8 +38,14 @@ long peakResidentKbOf(pid_t pid) {
 Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::filesystem::path& folder, const std::vector<std::string>& extraEnv,
                    const WhileRunning& whileRunning) {
-  const std::filesystem::path outFile = folder / ".stdout";
-  const std::filesystem::path errFile = folder / ".stderr";
+  // What the program says is kept in files of the test's own, never in the folder it runs in,
+  // which other tests may share (the build folder, where the store lies).
+  static std::atomic<unsigned> runs{0};
+  const std::filesystem::path stem =
+      std::filesystem::temp_directory_path() /
+      ("uvra-run-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
+  const std::filesystem::path outFile = stem.string() + ".stdout";
+  const std::filesystem::path errFile = stem.string() + ".stderr";
   // Closed by the exec, so that the parent knows when the process is the program's own: before,
   // it is a copy of the test's, and so is its memory.
   int execed[2];
@@ -108,6 +115,22 @@ void copyStoreInto(const std::filesystem::path& folder) {
   std::filesystem::copy_file(std::filesystem::path(UVRA_BUILD_DIR) / "UVRA.EXE",
                              folder / "UVRA.EXE",
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+std::optional<std::string> findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::filesystem::path candidate =
+        std::filesystem::path(folders.substr(start, end - start)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate)) {
+      return candidate.string();
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> readLines(const std::filesystem::path& file) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,26 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Makes a folder the working folder for the length of a scope, and the one before it again after.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& folder)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+  ~WorkingFolder() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
 // Puts a copy of the build's picture store UVRA.EXE into folder, so that a show run there finds it.
 void copyStoreInto(const std::filesystem::path& folder);
+
+// Where a program is on PATH, as a shell finds it, if anywhere.
+std::optional<std::string> findOnPath(const std::string& name);
 
 // The lines of a text file.
 std::vector<std::string> readLines(const std::filesystem::path& file);

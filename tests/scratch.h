@@ -2,12 +2,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,32 +36,36 @@ inline void writeBytes(const std::string& path, std::span<const uint8_t> bytes) 
   return {bytes.begin(), bytes.end()};
 }
 
-struct Run {
-  int exitCode = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
+using Run = testing_run::Outcome;
 
-// Runs executable with arguments (already quoted where they need it) in folder, as a shell would.
+// The words of a command line as a shell splits it on spaces, a word in single quotes kept whole
+// and without them.
+[[nodiscard]] inline std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '\'') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == ' ' && !quoted) {
+      if (inWord) out.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) out.push_back(word);
+  return out;
+}
+
+// Runs executable with arguments in folder and keeps what it said.
 [[nodiscard]] inline Run runIn(const std::filesystem::path& folder, const std::string& executable,
-                               const std::string& arguments) {
-  static std::atomic<int> runs{0};
-  const std::string stem =
-      (std::filesystem::temp_directory_path() /
-       ("uvra-run-" + std::to_string(::getpid()) + "-" + std::to_string(runs++)))
-          .string();
-  const std::string out = stem + ".stdout";
-  const std::string err = stem + ".stderr";
-  const std::string command = "cd '" + folder.string() + "' && '" + executable + "' " + arguments +
-                              " >'" + out + "' 2>'" + err + "'";
-  const int status = std::system(command.c_str());
-  Run run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readText(out);
-  run.err = readText(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return run;
+                               const std::vector<std::string>& arguments) {
+  return testing_run::runProgram(executable, arguments, folder);
 }
 
 }  // namespace scratch

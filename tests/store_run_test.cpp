@@ -53,7 +53,7 @@ TEST(StoreRunTest, TheShowLoadsBothPicturesAppliesThePaletteAndPans) {
   scratch::Folder folder;
   const std::string trace = folder / "t.jsonl";
   const scratch::Run run = scratch::runIn(UVRA_BUILD_DIR, UVRA_EXECUTABLE,
-                                          "--headless --key 20000 --trace '" + trace + "'");
+                                          {"--headless", "--key", "20000", "--trace", trace});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const std::vector<Step> steps = stepsOf(scratch::readText(trace));
   ASSERT_GT(steps.size(), 3u + 388 + 3);
@@ -92,8 +92,8 @@ TEST(StoreRunTest, AMissingOrShortStoreAndASmallHeapStopTheShow) {
     if (c.storeBytes > 0) {
       scratch::writeBytes(folder / uvra::kStoreFileName, std::span(store).first(c.storeBytes));
     }
-    const scratch::Run run =
-        scratch::runIn(folder.path(), UVRA_EXECUTABLE, std::string("--headless ") + c.options);
+    const scratch::Run run = scratch::runIn(folder.path(), UVRA_EXECUTABLE,
+                                            scratch::words(std::string("--headless ") + c.options));
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, c.report);
   }

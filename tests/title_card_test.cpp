@@ -188,10 +188,7 @@ TEST_F(TitleCardTest, FadesStepThroughTheGreyLevelsOneARefresh) {
 
 // --- The executable ---------------------------------------------------------------------------
 
-// The value of "key" in a trace line, as written (quotes kept off a string).
-std::string fieldOf(const std::string& line, const std::string& key) {
-  return testing_trace::parseTraceLine(line).field(key).value_or("");
-}
+using testing_trace::fieldOf;
 
 struct TitleTrace {
   std::vector<std::string> levels;      // DAC entry 1's writes, as "[r,g,b]"
@@ -204,10 +201,10 @@ TitleTrace readTrace(const std::filesystem::path& path) {
   TitleTrace trace;
   int64_t refresh = 0;
   for (const std::string& line : testing_run::readLines(path)) {
-    const std::string op = fieldOf(line, "op");
-    if (op == "Refresh") refresh = std::stoll(fieldOf(line, "n"));
+    const std::string op = testing_trace::opOf(line);
+    if (op == "Refresh") refresh = std::stoll(fieldOf(line, "n").value_or("-1"));
     if (op == "SetColor" && fieldOf(line, "index") == "1") {
-      trace.levels.push_back(fieldOf(line, "rgb"));
+      trace.levels.push_back(fieldOf(line, "rgb").value_or(""));
       trace.refreshOfLevel.push_back(refresh);
     }
     if (op == "ShowTitleCard") trace.showPhase = line;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_trace {
@@ -49,12 +50,37 @@ struct TraceLine {
   return entry;
 }
 
+// The value of "key" in one trace line, as TraceLine::field gives it.
+[[nodiscard]] inline std::optional<std::string> fieldOf(const std::string& line,
+                                                        const std::string& key) {
+  return parseTraceLine(line).field(key);
+}
+
+// The "op" of one trace line.
+[[nodiscard]] inline std::string opOf(const std::string& line) {
+  return parseTraceLine(line).op;
+}
+
 // Every line of the trace file at path.
 [[nodiscard]] inline std::vector<TraceLine> readTrace(const std::filesystem::path& path) {
   std::vector<TraceLine> entries;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) entries.push_back(parseTraceLine(line));
   return entries;
+}
+
+// The [n, w] pairs of a Present line's weights, none when it has none (the vblank picked).
+[[nodiscard]] inline std::vector<std::pair<int64_t, double>> weightsOf(const TraceLine& line) {
+  std::vector<std::pair<int64_t, double>> pairs;
+  const auto tag = line.line.find("\"weights\":[");
+  if (tag == std::string::npos) return pairs;
+  const std::string text = line.line.substr(tag + 11);
+  for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) {
+    const size_t comma = text.find(',', at);
+    pairs.emplace_back(std::stoll(text.substr(at + 1, comma - at - 1)),
+                       std::stod(text.substr(comma + 1)));
+  }
+  return pairs;
 }
 
 }  // namespace testing_trace

@@ -1,7 +1,7 @@
 // The trace's lines: one JSON object each, with the time, the op and its fields.
 #include <gtest/gtest.h>
 
-#include "host/trace_writer.h"
+#include "host/shared/trace_writer.h"
 
 namespace {
 
@@ -40,6 +40,15 @@ TEST(TraceWriterTest, APaletteIsWrittenAs1536LowercaseHexDigits) {
   ASSERT_EQ(line.size(), prefix.size() + 1'536 + 2);
   EXPECT_EQ(line.substr(0, prefix.size() + 4), prefix + "3f00");
   EXPECT_EQ(line.substr(line.size() - 4), "0a\"}");
+}
+
+TEST(TraceWriterTest, AnEventHoldsSixFieldsAndRefusesASeventh) {
+  pc::Event event{.op = "Six"};
+  event.with("a", 1).with("b", 2).with("c", 3).with("d", 4).with("e", 5).withHex("f", 6);
+  EXPECT_EQ(host::TraceWriter::format(0, event),
+            R"({"t":0,"op":"Six","a":1,"b":2,"c":3,"d":4,"e":5,"f":"00000006"})");
+  EXPECT_THROW(event.with("g", 7), std::length_error);
+  EXPECT_THROW(event.withHex("g", 7), std::length_error);
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # The show in a real window, under a virtual X server of its own, driven as a user would: the
-# picture at its place and aspect, a key that ends the show with 0, the close button, SIGTERM and
-# Ctrl+Break that end it with 255, Alt+Enter that leaves it playing. Also: without any display,
-# one line that names --headless, and exit code 1.
+# picture at its place and aspect, a key that ends the show with 0, the close button, SIGTERM, the
+# window destroyed from outside and Ctrl+Break that end it with 255, Alt+Enter that leaves it
+# playing and, with no window manager, makes the window cover the display; a burst of Alt+Enter
+# that doesn't hold SIGTERM back; Print Screen's PNG; the icon; --stats with the pacing's figures
+# and its drift from real time; the fall back of --frame-blend. Also:
+# without any display, one line that names --headless, and exit code 1.
 #
-# usage: window_e2e.sh UVRA [X11_CLOSE_WINDOW]   (run in the folder that holds UVRA.EXE)
+# usage: window_e2e.sh UVRA [X11_CLOSE_WINDOW] [VSYNC]   (run in the folder that holds UVRA.EXE)
+# VSYNC, on (the default) or off, is given to every show as --vsync.
 # Exit codes: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or ImageMagick, or no store).
 set -u
 
-uvra=$1
+uvra=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 close_window=${2:-}
+vsync=${3:-on}
+store=$(pwd)
 work=$(mktemp -d)
 xvfb_pid=""
 show_pid=""
@@ -24,6 +30,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   [ -s "$work/show.out" ] && sed 's/^/  uvra: /' "$work/show.out"
+  [ -s "$work/xvfb.log" ] && tail -5 "$work/xvfb.log" | sed 's/^/  Xvfb: /'
   exit 1
 }
 skip() {
@@ -45,7 +52,9 @@ done
 [ -f UVRA.EXE ] || skip "no UVRA.EXE in $(pwd): the show has no pictures to play here"
 
 # --- A virtual X server on a free display number. ---
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets when its last client leaves, and refuses connections
+# meanwhile, so a show started just after another ended would find no display.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -66,7 +75,7 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || skip "Xvfb on $DISPLAY does not an
 
 # Starts the show with the given options; sets show_pid and window.
 start_show() {
-  "$uvra" "$@" >"$work/show.out" 2>&1 &
+  "$uvra" --vsync "$vsync" "$@" >"$work/show.out" 2>&1 &
   show_pid=$!
   window=""
   for _ in $(seq 100); do
@@ -163,6 +172,13 @@ start_show
 sleep 1
 kill -TERM "$show_pid"
 expect_exit 2 255 "SIGTERM"
+# The window destroyed under the show (not asked to close): ended as a close is, without Xlib's
+# dump of the failed request on the terminal.
+start_show
+sleep 1
+xdotool windowclose "$window" || fail "could not destroy the window"
+expect_exit 2 255 "the window destroyed from outside"
+[ "$(wc -l <"$work/show.out")" -le 1 ] || fail "the destroyed window left more than one line: $(cat "$work/show.out")"
 
 # --- 3: Ctrl+Break ends the show with 255 and ^C. ---
 start_show
@@ -181,9 +197,89 @@ shot
 size=$(convert "$work/shot.png" -format '%wx%h' info:)
 wait_for_picture "$size+0+0"
 echo "ok: Alt+Enter: the show goes on (window now $size)"
+# No window manager runs here: fullscreen is the window's own, covering the whole display, and the
+# picture fits it (1600x1200 is 4:3, so no bars), to its right and bottom edges.
+[ "$size" = 1600x1200 ] || fail "fullscreen with no window manager left the window at $size"
+[ "$(colours 96x1200+1504+0)" -gt 8 ] || fail "fullscreen: nothing of the picture at its right edge"
+[ "$(colours 1600x96+0+1104)" -gt 8 ] || fail "fullscreen: nothing of the picture at its bottom edge"
 press alt+Return
 sleep 0.5
+shot
+size=$(convert "$work/shot.png" -format '%wx%h' info:)
+[ "$size" = 960x720 ] || fail "leaving fullscreen left the window at $size, not 960x720"
+echo "ok: fullscreen covers the display and the picture fits it; back again at 960x720"
 press space
 expect_exit 5 0 "a key after Alt+Enter"
+
+# --- 5: a burst of Alt+Enter holds no stop back: SIGTERM right after it ends the show. ---
+start_show
+sleep 1
+xdotool windowfocus --sync "$window" 2>/dev/null
+for _ in $(seq 30); do xdotool key --clearmodifiers alt+Return; done
+kill -TERM "$show_pid"
+expect_exit 1 255 "SIGTERM after 30 Alt+Enter"
+
+# --- 6: Print Screen saves the picture on screen where uvra was started, and the PC never sees
+# it; the window has the icon. ---
+mkdir "$work/here"
+(cd "$work/here" && exec "$uvra" --vsync "$vsync" --data "$store" --reveal 3 >"$work/show.out" 2>&1) &
+show_pid=$!
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^KALMORIAN UVRA$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window for Print Screen"
+wait_for_picture 960x720+0+0
+sleep 1  # the reveal done, the pan under way
+press Print
+sleep 0.5
+press Print
+sleep 0.5
+kill -0 "$show_pid" 2>/dev/null || fail "Print Screen ended the show"
+[ -f "$work/here/uvra-1.png" ] && [ -f "$work/here/uvra-2.png" ] ||
+  fail "Print Screen saved no uvra-1.png and uvra-2.png where uvra was started: $(ls "$work/here")"
+[ "$(convert "$work/here/uvra-1.png" -format '%wx%h' info:)" = 1600x1200 ] ||
+  fail "Print Screen's picture is not 1600x1200"
+[ "$(convert "$work/here/uvra-1.png" -format '%k' info:)" -gt 32 ] || fail "Print Screen saved no picture"
+grep -q "uvra-2.png" "$work/show.out" || fail "Print Screen did not say where it saved"
+if command -v xprop >/dev/null; then
+  xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon"
+fi
+press space
+expect_exit 5 0 "a key after Print Screen"
+echo "ok: Print Screen saved 1600x1200 pictures, uvra-1.png and uvra-2.png"
+
+# --- 7: --stats: the display, the rule, and the machine clock's drift from real time. Xvfb has no
+# refresh rate, so with vsync asked for the window says once that it falls back. ---
+start_show --stats
+sleep 5
+kill -TERM "$show_pid"
+expect_exit 2 255 "SIGTERM after five seconds"
+stats=$(grep 'uvra: stats:' "$work/show.out") || fail "--stats wrote no figures"
+[[ $stats == *"display rate unknown, each refresh at its own moment"* ]] ||
+  fail "--stats does not tell the display and the rule: $stats"
+fallbacks=$(grep -c 'uvra: vsync: the display.s refresh rate is unknown' "$work/show.out")
+if [ "$vsync" = on ]; then
+  [ "$fallbacks" -eq 1 ] || fail "with vsync on the fallback was told $fallbacks times, not once"
+else
+  [ "$fallbacks" -eq 0 ] || fail "with vsync off a fallback was told"
+fi
+drift=$(sed -n 's/.*drift \(-\?[0-9.]*\) ms.*/\1/p' <<<"$stats")
+[ -n "$drift" ] || fail "--stats tells no drift: $stats"
+# Measured, not timed: a loaded machine may stall the show, so the bound is generous.
+awk -v d="$drift" 'BEGIN { exit !(d > -50 && d < 50) }' || fail "the machine clock drifted $drift ms in 5 s"
+echo "ok: --stats: $stats"
+
+# --- 8: --frame-blend with no vblank to blend on falls back to each refresh whole, said once. ---
+start_show --stats --frame-blend
+sleep 2
+kill -TERM "$show_pid"
+expect_exit 2 255 "SIGTERM with --frame-blend"
+grep -q 'uvra: stats:.*each refresh at its own moment' "$work/show.out" ||
+  fail "--frame-blend without vblanks does not fall back: $(cat "$work/show.out")"
+blends=$(grep -c 'each refresh is shown at its own moment, whole: --frame-blend' "$work/show.out")
+[ "$blends" -eq 1 ] || fail "the blend's fall back was told $blends times, not once"
+echo "ok: --frame-blend falls back without vblanks"
 
 echo "PASS: the window"

@@ -1,6 +1,7 @@
 // The window's keys as the PC's keyboard receives them: character and scan code for each place on
-// the keyboard and each shift, nothing for the shift keys alone, Ctrl-Break, Alt+Enter.
-#include "host/window_keymap.h"
+// the keyboard and each shift, nothing for the shift keys alone, Ctrl-Break, Alt+Enter, Print
+// Screen.
+#include "host/window/window_keymap.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ struct Case {
   uint8_t character;
   uint8_t scan;
   bool togglesFullscreen = false;
+  bool savesPicture = false;
 };
 
 constexpr KeyEffect kKey = KeyEffect::Key;
@@ -115,7 +117,11 @@ constexpr Case kCases[] = {
     {"Num Lock", SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NUM, kNothing, 0, 0},
     {"Scroll Lock", SDL_SCANCODE_SCROLLLOCK, KMOD_NONE, kNothing, 0, 0},
     {"Pause", SDL_SCANCODE_PAUSE, KMOD_NONE, kNothing, 0, 0},
-    {"Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, kNothing, 0, 0},
+    // Print Screen is the host's too: it saves the picture, with any shift, and the PC sees
+    // nothing.
+    {"Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, kNothing, 0, 0, false, true},
+    {"Alt+Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_LALT, kNothing, 0, 0, false, true},
+    {"Shift+Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_LSHIFT, kNothing, 0, 0, false, true},
     {"Volume Up", SDL_SCANCODE_VOLUMEUP, KMOD_NONE, kNothing, 0, 0},
     // Ctrl-Break, by either key the PC keyboard gives it with.
     {"Ctrl+Pause", SDL_SCANCODE_PAUSE, KMOD_LCTRL, KeyEffect::CtrlBreak, 0, 0},
@@ -131,6 +137,7 @@ TEST(WindowKeymapTest, EachKeyReachesThePcAsItsKeyboardGivesIt) {
     SCOPED_TRACE(c.what);
     const host::WindowKey key = host::mapWindowKey(c.scancode, c.modifiers);
     EXPECT_EQ(key.togglesFullscreen, c.togglesFullscreen);
+    EXPECT_EQ(key.savesPicture, c.savesPicture);
     EXPECT_EQ(key.pc.effect, c.effect);
     if (c.effect == kKey) {
       EXPECT_EQ(key.pc.key, (pc::BiosKey{c.character, c.scan}));

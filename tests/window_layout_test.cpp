@@ -1,10 +1,12 @@
 // Where the window puts the picture: 4:3, centred between black bars, enlarged by whole factors
 // that leave the smoothing only a small shrink.
-#include "host/window_layout.h"
+#include "host/window/window_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "pc/memory.h"
 
 namespace {
 
@@ -12,6 +14,8 @@ using host::PixelRect;
 using host::Prescale;
 
 constexpr int kRoomy = 16'384;
+constexpr int kPictureWidth = pc::kVideoWidth;
+constexpr int kPictureHeight = pc::kVideoHeight;
 
 struct Case {
   int width;
@@ -52,10 +56,10 @@ TEST(WindowLayoutTest, TheEnlargedPictureIsNeverSmallerThanItsRectangleNorAFacto
     const PixelRect rect = host::pictureRect(height * 2, height);
     const Prescale p = host::prescaleFor(rect, kRoomy);
     SCOPED_TRACE(testing::Message() << rect.w << "x" << rect.h);
-    EXPECT_GE(p.x * host::kPictureWidth, rect.w);
-    EXPECT_LT((p.x - 1) * host::kPictureWidth, rect.w);
-    EXPECT_GE(p.y * host::kPictureHeight, rect.h);
-    EXPECT_LT((p.y - 1) * host::kPictureHeight, rect.h);
+    EXPECT_GE(p.x * kPictureWidth, rect.w);
+    EXPECT_LT((p.x - 1) * kPictureWidth, rect.w);
+    EXPECT_GE(p.y * kPictureHeight, rect.h);
+    EXPECT_LT((p.y - 1) * kPictureHeight, rect.h);
   }
 }
 

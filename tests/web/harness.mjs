@@ -14,12 +14,25 @@ const kTypes = {
 };
 
 // Serves the files of folder on 127.0.0.1 at a free port, answering 404 for the names in
-// without as if they weren't there. Resolves to { url, close }.
-export function serve(folder, { without = [] } = {}) {
+// without as if they weren't there, the status given in refuse for the names there, and for the
+// names in stall the headers and then nothing. Resolves to { url, close }.
+export function serve(folder, { without = [], refuse = {}, stall = [] } = {}) {
+  const stalled = new Set();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     const relative = name === "/" ? "index.html" : name.replace(/^\/+/, "");
     const file = path.join(folder, relative);
+    if (refuse[relative]) {
+      response.writeHead(refuse[relative], { "Content-Type": "text/plain" });
+      response.end("refused\n");
+      return;
+    }
+    if (stall.includes(relative)) {
+      response.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": "100807" });
+      response.flushHeaders();
+      stalled.add(response);
+      return;
+    }
     const inside = file.startsWith(path.resolve(folder) + path.sep);
     if (!inside || without.includes(relative) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404, { "Content-Type": "text/plain" });
@@ -36,7 +49,10 @@ export function serve(folder, { without = [] } = {}) {
       const { port } = server.address();
       resolve({
         url: `http://127.0.0.1:${port}/`,
-        close: () => new Promise((done) => server.close(done)),
+        close: () => {
+          for (const response of stalled) response.destroy();
+          return new Promise((done) => server.close(done));
+        },
       });
     });
   });
@@ -57,7 +73,7 @@ export function findChromium() {
 // Starts headless Chromium with a new empty profile; its network stays on this computer. Resolves
 // to { context, profile, close }. The sandbox is left on except for root, where Chromium can't start
 // with it.
-export async function launchChromium() {
+export async function launchChromium(options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "uvra-page-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: findChromium(),
@@ -72,6 +88,7 @@ export async function launchChromium() {
       "--disable-sync",
     ],
     viewport: { width: 1024, height: 768 },
+    ...options,
   });
   return {
     context,

@@ -1,9 +1,16 @@
 // The show's page in a real browser: the title appears, the pan runs, a key ends the show with
 // exit code 0, Ctrl+Break and the page's Stop with 255, and a missing store with the run time's
-// error report. Usage: node page_test.mjs PAGE_FOLDER (the folder the web preset makes).
+// error report; its link replays the show, its trace equals the native program's line by line,
+// a tap plays the closing, a failed download is said, the timeline reaches a refresh exactly, the
+// gallery plays each kind, and the whole page stays within its size.
+// Usage: node page_test.mjs PAGE_FOLDER [NATIVE_UVRA DATA_DIR] (the folder the web preset makes;
+// the native program and the folder with its store, for the comparisons with it).
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
+import zlib from "node:zlib";
 import { launchChromium, serve, waitForRefreshes } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
@@ -12,8 +19,60 @@ const kTitlePixels = 100; // bright pixels that show the title has come
 const kPicturePixels = 20_000; // pixels not black that show a picture is on the display
 const kHiddenLookMs = 500; // how long a hidden page is watched for refreshes that must not come
 
+const kBudgetBytes = 120 * 1024; // the whole page, store included, gzipped
+const kSeeds = [1, 2, 3];
+const kKeyScript = "1500:f1,9000";
+
 const pageFolder = path.resolve(process.argv[2] ?? "");
+const nativeUvra = process.argv[3] ? path.resolve(process.argv[3]) : null;
+const dataFolder = process.argv[4] ? path.resolve(process.argv[4]) : null;
 const hasStore = fs.existsSync(path.join(pageFolder, kStore));
+const hasNative = Boolean(nativeUvra && fs.existsSync(nativeUvra) && dataFolder &&
+                          fs.existsSync(path.join(dataFolder, kStore)));
+
+// The native program's trace lines for its options (an array of --option value pairs).
+function nativeTrace(args) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "uvra-trace-")), "trace.jsonl");
+  execFileSync(nativeUvra, ["--headless", "--data", dataFolder, "--trace", file, ...args]);
+  const lines = fs.readFileSync(file, "utf8").split("\n").filter((l) => l !== "");
+  fs.rmSync(path.dirname(file), { recursive: true, force: true });
+  return lines;
+}
+
+// The same options as the page's query says them (keys "1500:f1,9000" as --key entries).
+function nativeArgs(query) {
+  const args = [];
+  for (const [name, value] of new URLSearchParams(query)) {
+    if (name === "keys") for (const key of value.split(",")) args.push("--key", key);
+    else if (["seed", "reveal", "closing", "speed", "scanout"].includes(name)) args.push(`--${name}`, value);
+  }
+  return args;
+}
+
+// Lines that would name the computer they ran on; the trace has none so far, and lines of that
+// kind are left out of the comparison.
+const namesTheHost = (line) => /"op":"Host/.test(line);
+
+// Asserts that two traces are equal line by line, naming the first line that differs.
+function assertSameTrace(browser, native, what) {
+  const a = browser.filter((l) => !namesTheHost(l));
+  const b = native.filter((l) => !namesTheHost(l));
+  assert.ok(a.length > 100 && b.length > 100, `${what}: a whole show's trace on both sides`);
+  const first = a.findIndex((line, i) => line !== b[i]);
+  assert.equal(first === -1 && a.length === b.length, true,
+               `${what}: line ${first + 1} differs: ${a[first]} / ${b[first]} (${a.length} / ${b.length} lines)`);
+}
+
+// Plays query headless on page and resolves to its trace once it ended.
+async function headlessTrace(page, url, query) {
+  await page.goto(`${url}?${query}&trace=1&headless=1`);
+  await page.waitForFunction(() => window.uvraPage.show?.ended, null, { timeout: 30_000 });
+  return page.evaluate(() => [...window.uvraTrace]);
+}
+
+// Whether two rectangles of the page overlap.
+const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width &&
+                          a.y < b.y + b.height && b.y < a.y + a.height;
 
 // Waits until at least `least` of the canvas's pixels are bright (the white title, kind
 // "bright") or not black (kind "lit").
@@ -44,9 +103,8 @@ async function waitForExit(page, code) {
   await textMode.waitFor({ state: "visible", timeout: 30_000 });
   assert.equal(await textMode.getAttribute("data-exit-code"), String(code));
   assert.equal(await page.locator("#screen").isVisible(), false, "the text mode takes its place");
-  const text = await page.locator("#exit-text").textContent();
-  assert.match(text, new RegExp(`exit code ${code}\\.`));
-  return text;
+  assert.equal(await page.locator("#exit-code").textContent(), `exit code ${code}`);
+  return page.locator("#exit-text").textContent();
 }
 
 const cases = [
@@ -78,13 +136,13 @@ const cases = [
     await waitForRefreshes(page, 10);
     assert.equal(await page.evaluate(() => window.uvraPage.show.ended), false);
     await page.keyboard.press("Space");
-    await waitForExit(page, 0);
+    assert.match(await waitForExit(page, 0), /^The show ended\.$/);
   }],
   ["the page's Stop ends the show with 255; played again, Ctrl+Break does too", async (page, url) => {
     await page.goto(url);
     await waitForRefreshes(page, 20);
     await page.locator("#stop").click();
-    assert.doesNotMatch(await waitForExit(page, 255), /\^C/);
+    assert.equal(await waitForExit(page, 255), "Stopped.");
     await page.locator("#again").click();
     await waitForRefreshes(page, 20);
     await page.keyboard.press("Control+Pause");
@@ -94,7 +152,177 @@ const cases = [
     if (!hasStore) return "skipped: this build has no picture store yet";
     await page.goto(withoutStore);
     const text = await waitForExit(page, 2);
-    assert.match(text, /Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\./);
+    assert.match(text, /^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/);
+  }],
+  ["three seeds with a key script give native's trace line by line", async (page, url) => {
+    if (!hasNative || !hasStore) return "skipped: no native uvra or store to compare with";
+    for (const seed of kSeeds) {
+      const query = `seed=${seed}&keys=${kKeyScript}`;
+      assertSameTrace(await headlessTrace(page, url, query), nativeTrace(nativeArgs(query)),
+                      `seed ${seed}`);
+    }
+  }],
+  ["the link replays what was seen: the seed drawn, a key pressed, every parameter", async (page, url) => {
+    if (!hasNative || !hasStore) return "skipped: no native uvra or store to compare with";
+    const given = "reveal=3&closing=4&speed=386&scanout=refresh";
+    await page.goto(`${url}?${given}&trace=1`);
+    await page.waitForFunction(() => window.uvraPage.show?.refresh?.number >= 200, null,
+                               { timeout: 30_000 });
+    await page.keyboard.press("KeyQ");
+    await waitForExit(page, 0);
+    const played = await page.evaluate(() => [...window.uvraTrace]);
+    const link = new URL(await page.evaluate(() => window.uvraPage.link()));
+    for (const name of ["reveal", "closing", "speed", "scanout", "seed", "keys"]) {
+      assert.ok(link.searchParams.has(name), `the link has ${name}: ${link}`);
+    }
+    assert.match(link.searchParams.get("keys"), /^\d+:q$/);
+    const query = link.search.slice(1);
+    assertSameTrace(await headlessTrace(page, url, query), played, "the link's replay");
+    assertSameTrace(played, nativeTrace(nativeArgs(query)), "native");
+  }],
+  ["bad parameters are said in one line, never a silent default", async (page, url) => {
+    for (const [query, said] of [["seed=x", /^seed wants a whole number/],
+                                 ["reveal=300", /^reveal wants a kind/],
+                                 ["keys=12:f13", /^keys: no key is called 'f13'/],
+                                 ["scanout=tv", /^scanout wants refresh or beam/],
+                                 ["sed=1", /^no parameter is called 'sed'/]]) {
+      await page.goto(`${url}?${query}`);
+      await page.locator("#text-mode[data-problem]").waitFor({ timeout: 10_000 });
+      const text = await page.locator("#exit-text").textContent();
+      assert.match(text, said);
+      assert.equal(text.split("\n").length, 1, "one line");
+    }
+  }],
+  ["the timeline reaches a refresh exactly, steps by one, and seeks a 30-second show fast", async (page, url) => {
+    if (!hasNative || !hasStore) return "skipped: no native uvra or store to compare with";
+    const query = "seed=5&keys=30000";
+    const crcs = new Map(nativeTrace(nativeArgs(query)).filter((l) => l.includes('"op":"Refresh"'))
+      .map((l) => JSON.parse(l)).map((e) => [e.n, e.crc32]));
+    await page.goto(`${url}?${query}&headless=1`);
+    await page.waitForFunction(() => window.uvraPage.show?.ended, null, { timeout: 30_000 });
+    const times = [];
+    for (const target of [2140, 1200, 2140, 600, 2000]) {
+      await page.evaluate((n) => window.uvraPage.seekTo(n), target);
+      const shown = await page.evaluate(() => ({ ...window.uvraPage.show.refresh,
+                                                 ms: window.uvraPage.show.seekMs }));
+      assert.equal(shown.number, target);
+      assert.equal(shown.crc.toString(16).padStart(8, "0"), crcs.get(target), `refresh ${target}`);
+      times.push(shown.ms);
+    }
+    await page.keyboard.press("Period");
+    await page.waitForFunction(() => window.uvraPage.show.refresh.number === 2001);
+    await page.keyboard.press("Comma");
+    await page.waitForFunction(() => window.uvraPage.show.refresh?.number === 2000);
+    assert.equal((await page.evaluate(() => window.uvraPage.show.refresh.crc)).toString(16)
+      .padStart(8, "0"), crcs.get(2000));
+    assert.equal(await page.evaluate(() => window.uvraPage.show.paused), true, ", . hold the show");
+    times.sort((a, b) => a - b);
+    return `seek to a moment of a 30 s show: median ${times[2].toFixed(0)} ms, slowest ${times[4].toFixed(0)} ms`;
+  }],
+  ["in the beam scanout a refresh drawn while the palette fades carries native's CRC", async (page, url) => {
+    if (!hasNative || !hasStore) return "skipped: no native uvra or store to compare with";
+    const query = "seed=5&keys=30000&scanout=beam";
+    const events = nativeTrace(nativeArgs(query)).map((l) => JSON.parse(l));
+    const refreshes = events.filter((e) => e.op === "Refresh");
+    // A refresh is told when it has been drawn: the first told after a palette write drew it.
+    const drawnDuring = (t) => refreshes.find((r) => r.t > t);
+    const targets = events.filter((e) => e.op === "SetPalette").filter((_, i) => i % 20 === 5)
+      .map((e) => drawnDuring(e.t)).filter(Boolean).reverse(); // the latest first: the timeline
+    // reaches as far as the refreshes seen
+    assert.ok(targets.length >= 3, "the fade's refreshes");
+    await page.goto(`${url}?${query}&headless=1`);
+    await page.waitForFunction(() => window.uvraPage.show?.ended, null, { timeout: 30_000 });
+    for (const target of targets) {
+      await page.evaluate((n) => window.uvraPage.seekTo(n), target.n);
+      const shown = await page.evaluate(() => window.uvraPage.show.refresh);
+      assert.equal(shown.number, target.n);
+      assert.equal(shown.crc.toString(16).padStart(8, "0"), target.crc32, `refresh ${target.n}`);
+    }
+  }],
+  ["the gallery plays each reveal and closing from its first refresh", async (page, url) => {
+    if (!hasStore) return "skipped: this build has no picture store yet";
+    await page.goto(`${url}gallery.html`);
+    const buttons = page.locator("#gallery button");
+    assert.equal(await buttons.count(), 16);
+    for (let i = 0; i < 16; i += 1) {
+      const button = buttons.nth(i);
+      const kind = Number(await button.getAttribute("data-number"));
+      await button.click();
+      await page.waitForFunction((k) => {
+        const s = window.uvraPage.show;
+        return s?.kind === k && s.refresh && s.refresh.number >= s.from + 5;
+      }, kind, { timeout: 20_000 });
+      const href = await page.locator("#gallery a").nth(i).getAttribute("href");
+      assert.match(href, new RegExp(`^index\\.html\\?${await button.getAttribute("data-kind")}=${kind}$`));
+    }
+  }],
+  ["at 700 x 500 no control lies over the picture", async (page, url) => {
+    await page.setViewportSize({ width: 700, height: 500 });
+    await page.goto(url);
+    await waitForRefreshes(page, 5);
+    await page.mouse.move(350, 495); // the timeline shows itself
+    const picture = await page.locator("#picture").boundingBox();
+    for (const control of ["#stop", "#pause", "#fullscreen", "#link", "#seek"]) {
+      const box = await page.locator(control).boundingBox();
+      assert.ok(box && !overlap(box, picture), `${control} is clear of the picture`);
+    }
+    assert.equal((await page.request.get(`${url}favicon.png`)).status(), 200, "a favicon");
+    await page.setViewportSize({ width: 1024, height: 768 });
+  }],
+  ["the whole page stays under its size budget, gzipped", async () => {
+    let total = 0;
+    for (const name of fs.readdirSync(pageFolder)) {
+      total += zlib.gzipSync(fs.readFileSync(path.join(pageFolder, name)), { level: 9 }).length;
+    }
+    assert.ok(total <= kBudgetBytes, `${total} bytes gzipped, over ${kBudgetBytes}`);
+    return `${(total / 1024).toFixed(1)} KB gzipped`;
+  }],
+];
+
+// Cases that need servers or a browser of their own: a download that fails, a touch screen.
+const ownCases = [
+  ["a stalled download is said after 10 s, Stop cancels one, an HTTP error is named", async (browser) => {
+    const stalled = await serve(pageFolder, { stall: [kStore] });
+    const refused = await serve(pageFolder, { refuse: { [kStore]: 403 } });
+    const page = await browser.context.newPage();
+    try {
+      await page.goto(stalled.url);
+      await page.locator("#hint", { hasText: "loading the pictures: 0 of 100807 bytes" }).waitFor();
+      const said = page.locator("#text-mode[data-problem] #exit-text");
+      await said.waitFor({ timeout: 20_000 });
+      assert.match(await said.textContent(), /^the store could not be fetched: nothing came for 10 seconds$/);
+      await page.goto(stalled.url);
+      await page.locator("#hint", { hasText: "loading the pictures" }).waitFor();
+      await page.locator("#stop").click();
+      await page.locator("#text-mode").waitFor({ state: "visible", timeout: 5_000 });
+      assert.equal(await page.locator("#exit-text").textContent(), "Stopped.");
+      await page.goto(refused.url);
+      await said.waitFor({ timeout: 10_000 });
+      assert.equal(await said.textContent(), "the store could not be fetched: HTTP 403");
+    } finally {
+      await page.close();
+      await stalled.close();
+      await refused.close();
+    }
+  }],
+  ["on a touch screen a tap focuses, the next is a key, and the closing plays", async (_browser, url) => {
+    const touch = await launchChromium({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } });
+    try {
+      const page = touch.context.pages()[0] ?? (await touch.context.newPage());
+      await page.goto(`${url}?seed=4&closing=3`);
+      await waitForRefreshes(page, 40);
+      await page.locator("#screen").tap();
+      await page.locator("#screen").tap();
+      assert.equal(await waitForExit(page, 0), "The show ended.");
+      const ops = await page.evaluate(() => window.uvraPage.show && [...document.querySelectorAll(".phase")].map((p) => p.title));
+      assert.ok(ops.some((t) => t.startsWith("closing")), `the closing played: ${ops}`);
+      for (const control of ["#stop", "#fullscreen", "#link"]) {
+        const box = await page.locator(control).boundingBox();
+        assert.ok(!box || !overlap(box, await page.locator("#picture").boundingBox()), control);
+      }
+    } finally {
+      await touch.close();
+    }
   }],
 ];
 
@@ -117,6 +345,16 @@ try {
     } catch (error) {
       failed += 1;
       errors.length = 0;
+      console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
+    }
+  }
+  for (const [name, run] of ownCases) {
+    try {
+      const note = await run(browser, full.url);
+      passed += 1;
+      console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
+    } catch (error) {
+      failed += 1;
       console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
     }
   }

@@ -3,7 +3,7 @@
 # with 77, which CTest counts as skipped.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-page="${1:?usage: run_page_test.sh PAGE_FOLDER}"
+page="${1:?usage: run_page_test.sh PAGE_FOLDER [NATIVE_UVRA DATA_DIR]}"
 
 skip() {
   echo "web_page skipped: $*"
@@ -18,4 +18,4 @@ chromium="${CHROMIUM:-$(command -v chromium || command -v chromium-browser || tr
 [ -d "$here/node_modules/playwright-core" ] ||
   skip "playwright-core is missing (npm ci --prefix tests/web)"
 
-CHROMIUM="$chromium" exec node "$here/page_test.mjs" "$page"
+CHROMIUM="$chromium" exec node "$here/page_test.mjs" "$page" "${2:-}" "${3:-}"

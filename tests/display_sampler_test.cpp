@@ -1,0 +1,241 @@
+// The display sampler: what a display of any rate shows of the machine's 70.086 Hz refreshes,
+// held against the rules a display follows, over the rates that screens and videos have.
+#include "host/shared/display_sampler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/shared/frame_rate.h"
+#include "pc/display_timing.h"
+
+namespace {
+
+using host::FrameRate;
+using host::Sample;
+using host::Sampling;
+
+// The machine's refresh rate in hertz, from the dot clock and the dots of a frame.
+constexpr double kRefreshHz = 25'175'000.0 / (800.0 * 449.0);
+
+// The refreshes handed to each display: 30 seconds of them, from refresh 1 on.
+constexpr uint64_t kFirstRefresh = 1;
+constexpr uint64_t kRefreshes = 2'103;
+
+struct Rate {
+  const char* text;
+  double hz;
+};
+// The rates of screens and videos: below, at and above the machine's.
+constexpr Rate kRates[] = {{"50", 50.0},   {"59.94", 60'000.0 / 1'001.0},
+                           {"60", 60.0},   {"70.086", 70.086},
+                           {"75", 75.0},   {"120", 120.0},
+                           {"144", 144.0}, {"240", 240.0}};
+
+// One vblank as the display told it.
+struct Told {
+  pc::Picoseconds at = 0;
+  Sample sample;
+  uint8_t firstPixel = 0;  // the first pixel of the picture it shows
+};
+
+// Plays kRefreshes refreshes, each one's first pixel its number, to a display of rate.
+std::vector<Told> play(const FrameRate& rate, Sampling rule) {
+  std::vector<Told> told;
+  host::PacedDisplay display(
+      rate, rule,
+      [&told](uint64_t vblank, pc::Picoseconds at, const Sample& sample,
+              const host::DisplaySampler& sampler) {
+        EXPECT_EQ(vblank, told.size());
+        told.push_back({at, sample, sampler.refresh(sample.refresh).pixels[0]});
+      });
+  std::array<uint8_t, pc::kVideoBytes> pixels{};
+  const std::array<uint8_t, 768> dac{};
+  for (uint64_t n = kFirstRefresh; n < kFirstRefresh + kRefreshes; ++n) {
+    pixels[0] = static_cast<uint8_t>(n);
+    display.refresh({n, pc::refreshStart(n), pc::VideoMode::Graphics320, pixels, dac});
+  }
+  return told;
+}
+
+// How many vblanks showed each refresh, every refresh handed over counted.
+std::map<uint64_t, uint64_t> vblanksPerRefresh(const std::vector<Told>& told) {
+  std::map<uint64_t, uint64_t> counts;
+  for (uint64_t n = kFirstRefresh; n < kFirstRefresh + kRefreshes; ++n) counts[n] = 0;
+  for (const Told& t : told) ++counts[t.sample.refresh];
+  return counts;
+}
+
+TEST(FrameRateTest, ReadsDecimalsAndFractionsExactly) {
+  struct Case {
+    const char* text;
+    bool valid;
+    uint64_t numerator;
+    uint64_t denominator;
+  };
+  constexpr Case kCases[] = {
+      {"60", true, 60, 1},
+      {"59.94", true, 60'000, 1'001},
+      {"23.976", true, 24'000, 1'001},
+      {"144", true, 144, 1},
+      {"70.086", true, 35'043, 500},
+      {"60000/1001", true, 60'000, 1'001},
+      {"50.0", true, 50, 1},
+      {"12.5", true, 25, 2},
+      {"120/2", true, 60, 1},
+      {"0", false, 0, 0},
+      {"", false, 0, 0},
+      {"-60", false, 0, 0},
+      {"60.", false, 0, 0},
+      {".5", false, 0, 0},
+      {"1/0", false, 0, 0},
+      {"60hz", false, 0, 0},
+      {"1001", false, 0, 0},
+      {"60/1/2", false, 0, 0},
+      {"0.0000001", false, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const auto rate = host::parseFrameRate(c.text);
+    ASSERT_EQ(rate.has_value(), c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(rate->numerator, c.numerator);
+    EXPECT_EQ(rate->denominator, c.denominator);
+  }
+  EXPECT_EQ(host::refreshRate(), (FrameRate{125'875, 1'796}));
+}
+
+TEST(FrameRateTest, ARecordingOfTSecondsHasRoundTTimesRFrames) {
+  struct Case {
+    const char* rate;
+    pc::Picoseconds span;
+    uint64_t frames;
+  };
+  constexpr Case kCases[] = {
+      {"60", 20 * pc::kPsPerSecond, 1'200},
+      {"60", 20 * pc::kPsPerSecond + 8 * pc::kPsPerMillisecond, 1'200},  // 1200.48
+      {"60", 20 * pc::kPsPerSecond + 9 * pc::kPsPerMillisecond, 1'201},  // 1200.54
+      {"60000/1001", 1'001 * pc::kPsPerSecond, 60'000},
+      {"125875/1796", pc::refreshStart(593), 593},
+      {"50", pc::kPsPerSecond / 100, 1},  // half a frame counts
+      {"50", pc::kPsPerSecond / 100 - 1, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.rate) + " for " + std::to_string(c.span) + " ps");
+    EXPECT_EQ(host::parseFrameRate(c.rate)->framesIn(c.span), c.frames);
+  }
+}
+
+// At or above the machine's rate every refresh stays on floor or ceil of R / 70.086 vblanks and
+// none is skipped; below it each is shown once or left out, and the left-out ones come at gaps
+// that differ by one refresh at most.
+TEST(DisplaySamplerTest, LatestRefreshHoldsOrPicksEvenly) {
+  for (const Rate& r : kRates) {
+    SCOPED_TRACE(r.text);
+    const FrameRate rate = *host::parseFrameRate(r.text);
+    const std::vector<Told> told = play(rate, Sampling::Latest);
+    EXPECT_EQ(told.size(), static_cast<size_t>(std::llround(kRefreshes / kRefreshHz * r.hz)));
+    for (const Told& t : told) {
+      ASSERT_EQ(t.firstPixel, static_cast<uint8_t>(t.sample.refresh));
+      ASSERT_LE(pc::refreshStart(t.sample.refresh), t.at);
+      ASSERT_GT(pc::refreshStart(t.sample.refresh + 1), t.at);
+    }
+    std::map<uint64_t, uint64_t> counts = vblanksPerRefresh(told);
+    counts.erase(kFirstRefresh + kRefreshes - 1);  // the last may be cut short by the end
+    const auto [fewest, most] =
+        std::minmax_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    const double perRefresh = r.hz / kRefreshHz;
+    if (r.hz >= kRefreshHz) {
+      EXPECT_EQ(fewest->second, static_cast<uint64_t>(std::floor(perRefresh)));
+      EXPECT_EQ(most->second, static_cast<uint64_t>(std::ceil(perRefresh)));
+      continue;
+    }
+    EXPECT_LE(most->second, 1u);
+    std::vector<uint64_t> leftOut;
+    for (const auto& [n, count] : counts) {
+      if (count == 0) leftOut.push_back(n);
+    }
+    const double expectedLeftOut = (kRefreshes - 1) * (1 - perRefresh);
+    EXPECT_LE(std::abs(static_cast<double>(leftOut.size()) - expectedLeftOut), 1.0);
+    const double gap = 1 / (1 - perRefresh);
+    for (size_t i = 1; i < leftOut.size(); ++i) {
+      const uint64_t between = leftOut[i] - leftOut[i - 1];
+      ASSERT_TRUE(between == static_cast<uint64_t>(std::floor(gap)) ||
+                  between == static_cast<uint64_t>(std::ceil(gap)))
+          << "refreshes " << leftOut[i - 1] << " and " << leftOut[i] << " left out";
+    }
+  }
+}
+
+// A blend's weights are the overlaps of each refresh with the interval since the previous
+// vblank, and add up to 1; the refresh it names is the one with the largest weight.
+TEST(DisplaySamplerTest, BlendWeighsTheRefreshesOfTheIntervalByTime) {
+  for (const Rate& r : kRates) {
+    SCOPED_TRACE(r.text);
+    const std::vector<Told> told = play(*host::parseFrameRate(r.text), Sampling::Blend);
+    ASSERT_GT(told.size(), 2u);
+    EXPECT_EQ(told[0].sample.shares.size(), 1u);  // the first vblank has no interval before it
+    for (size_t k = 1; k < told.size(); ++k) {
+      SCOPED_TRACE("vblank " + std::to_string(k));
+      const Sample& sample = told[k].sample;
+      const double from = static_cast<double>(k - 1) / r.hz;
+      const double to = static_cast<double>(k) / r.hz;
+      const double origin = static_cast<double>(kFirstRefresh) / kRefreshHz;
+      double sum = 0;
+      double largest = 0;
+      for (const host::Share& share : sample.shares) {
+        const double start = static_cast<double>(share.refresh) / kRefreshHz - origin;
+        const double end = static_cast<double>(share.refresh + 1) / kRefreshHz - origin;
+        const double overlap = (std::min(end, to) - std::max(start, from)) * r.hz;
+        ASSERT_NEAR(sample.weight(share), overlap, 1e-6) << "refresh " << share.refresh;
+        sum += sample.weight(share);
+        largest = std::max(largest, sample.weight(share));
+      }
+      ASSERT_NEAR(sum, 1.0, 1e-12);
+      // In whole numbers, as a blend of pixels takes them: each rounded, adding up exactly.
+      const std::vector<uint32_t> whole = sample.weightsIn(1 << 16);
+      ASSERT_EQ(whole.size(), sample.shares.size());
+      uint32_t wholeSum = 0;
+      for (size_t i = 0; i < whole.size(); ++i) {
+        ASSERT_NEAR(whole[i], sample.weight(sample.shares[i]) * (1 << 16),
+                    static_cast<double>(whole.size()));
+        wholeSum += whole[i];
+      }
+      ASSERT_EQ(wholeSum, 1u << 16);
+      const auto shown =
+          std::find_if(sample.shares.begin(), sample.shares.end(),
+                       [&](const host::Share& s) { return s.refresh == sample.refresh; });
+      ASSERT_NE(shown, sample.shares.end());
+      ASSERT_EQ(sample.weight(*shown), largest);
+    }
+  }
+}
+
+// A display that starts later holds only what its vblanks need, and its first vblank mixes the
+// period before it.
+TEST(DisplaySamplerTest, ADisplayStartedLaterBeginsThere) {
+  const pc::Picoseconds from = 10 * pc::kPsPerSecond;
+  std::vector<Told> told;
+  host::PacedDisplay display(
+      *host::parseFrameRate("50"), Sampling::Blend,
+      [&told](uint64_t, pc::Picoseconds at, const Sample& sample, const host::DisplaySampler&) {
+        told.push_back({at, sample, 0});
+      },
+      from, from + pc::kPsPerSecond);
+  const std::array<uint8_t, pc::kVideoBytes> pixels{};
+  const std::array<uint8_t, 768> dac{};
+  for (uint64_t n = 1; n < 1'000; ++n) {
+    display.refresh({n, pc::refreshStart(n), pc::VideoMode::Graphics320, pixels, dac});
+  }
+  ASSERT_EQ(told.size(), 50u);
+  EXPECT_EQ(told[0].at, from);
+  EXPECT_EQ(told[0].sample.interval, pc::kPsPerSecond / 50);
+  EXPECT_EQ(told.back().at, from + 49 * pc::kPsPerSecond / 50);
+}
+
+}  // namespace

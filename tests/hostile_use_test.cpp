@@ -1,0 +1,339 @@
+// uvra used as a careless or hostile user would: numbers in other bases, kinds the help does not
+// offer, outputs that name each other or the store, a frames folder of an older run, a store that
+// is a FIFO or a device, and stops while the show is blocked. Each row says what it exits with,
+// the line it writes, and that the folder's files are as they were.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+
+// What the folder holds before the run, besides the store UVRA.EXE (a copy of the build's).
+enum class Before {
+  Store,
+  StoreAndFrames,  // fr/ holds three frames of an older recording
+  StoreAndLinks,   // hard.lnk and soft.lnk name the store
+  FifoStore,       // UVRA.EXE is a FIFO
+  DeviceStore,     // UVRA.EXE is a link to /dev/null
+  StandInFfmpeg,   // bin/ffmpeg starts, says so in ffmpeg-started, and never reads
+  TraceFifo,       // t.fifo is a FIFO that nobody reads
+};
+
+struct Case {
+  const char* what;
+  Before before = Before::Store;
+  std::vector<std::string> arguments{};
+  int exitCode = 0;
+  std::string
+      line{};  // what the first line of standard error holds; empty: standard error is empty
+  std::vector<std::string> adds{};  // files the run may leave beside those that were there
+  std::optional<int> stop{};        // a signal sent once the show has its handlers and, with
+  bool whenBlocked = false;         // this, sleeps in a call,
+  std::string stopAfter{};          // and, when given, once this file has content
+  std::string outLine{};            // what standard output holds, when not empty
+  std::string traceHolds{};         // what the trace t.jsonl holds, when the run writes one
+};
+
+const Case kCases[] = {
+    // Numbers: decimal digits only, a leading zero still decimal.
+    {.what = "a heap with a leading zero is decimal",
+     .arguments = {"--heap", "0600000", "--key", "0"},
+     .exitCode = 0},
+    {.what = "a reveal of 010 is kind 10",
+     .arguments = {"--reveal", "010", "--key", "0", "--trace", "t.jsonl"},
+     .exitCode = 0,
+     .adds = {"t.jsonl"},
+     .traceHolds = R"("op":"Reveal","kind":10,)"},
+    {.what = "a scale in hex", .arguments = {"--scale", "0x10"}, .exitCode = 64, .line = "--scale"},
+    {.what = "a heap in hex", .arguments = {"--heap", "0x1000"}, .exitCode = 64, .line = "--heap"},
+    {.what = "a frame rate with a sign",
+     .arguments = {"--capture-fps", "+5"},
+     .exitCode = 64,
+     .line = "--capture-fps"},
+    {.what = "a capture scale with a space",
+     .arguments = {"--capture-scale", " 2"},
+     .exitCode = 64,
+     .line = "--capture-scale"},
+    {.what = "a seed with an exponent",
+     .arguments = {"--seed", "1e3"},
+     .exitCode = 64,
+     .line = "--seed"},
+    {.what = "a key time in hex", .arguments = {"--key", "0x10"}, .exitCode = 64, .line = "--key"},
+    // Kinds the help does not offer.
+    {.what = "reveal kind 0", .arguments = {"--reveal", "0"}, .exitCode = 64, .line = "1 to 11"},
+    {.what = "reveal kind 12", .arguments = {"--reveal", "12"}, .exitCode = 64, .line = "1 to 11"},
+    {.what = "closing kind 0", .arguments = {"--closing", "0"}, .exitCode = 64, .line = "1 to 5"},
+    {.what = "closing kind 6", .arguments = {"--closing", "6"}, .exitCode = 64, .line = "1 to 5"},
+    // Recording names that would make folders no one asked for.
+    {.what = "a recording to standard output",
+     .arguments = {"--capture", "-"},
+     .exitCode = 64,
+     .line = "standard output"},
+    {.what = "a recording named only .gif",
+     .arguments = {"--capture", ".gif"},
+     .exitCode = 64,
+     .line = "only an extension"},
+    {.what = "a recording named only .MP4/",
+     .arguments = {"--capture", "out/.MP4/"},
+     .exitCode = 64,
+     .line = "only an extension"},
+    // Outputs that name each other or the store.
+    {.what = "the trace and the GIF one file",
+     .arguments = {"--trace", "s.gif", "--capture", "s.gif"},
+     .exitCode = 64,
+     .line = "--trace s.gif and --capture s.gif are the same file"},
+    {.what = "the trace over the store",
+     .arguments = {"--trace", "UVRA.EXE"},
+     .exitCode = 64,
+     .line = "the store UVRA.EXE and --trace UVRA.EXE are the same file"},
+    {.what = "the trace over the store by another way",
+     .arguments = {"--trace", "./fr/../UVRA.EXE"},
+     .exitCode = 64,
+     .line = "are the same file"},
+    {.what = "the trace over a hard link to the store",
+     .before = Before::StoreAndLinks,
+     .arguments = {"--capture", "hard.lnk.gif", "--trace", "hard.lnk"},
+     .exitCode = 64,
+     .line = "--trace hard.lnk are the same file"},
+    {.what = "the trace through a symbolic link to the store",
+     .before = Before::StoreAndLinks,
+     .arguments = {"--trace", "soft.lnk"},
+     .exitCode = 64,
+     .line = "--trace soft.lnk are the same file"},
+    {.what = "the trace as a frame of the recording",
+     .arguments = {"--capture", "fr", "--trace", "fr/000001.png"},
+     .exitCode = 64,
+     .line = "are the same file"},
+    {.what = "the trace as the frames folder",
+     .arguments = {"--capture", "fr/", "--trace", "fr"},
+     .exitCode = 64,
+     .line = "are the same file"},
+    // A frames folder of an older run.
+    {.what = "a frames folder that holds frames",
+     .before = Before::StoreAndFrames,
+     .arguments = {"--capture", "fr"},
+     .exitCode = 64,
+     .line = "--capture fr: the folder already holds frames"},
+    // A store that is not a file: refused at once, as a folder is, with DOS's access denied.
+    {.what = "a FIFO store",
+     .before = Before::FifoStore,
+     .arguments = {"--key", "0"},
+     .exitCode = 5,
+     .outLine = "Runtime error 005 at"},
+    {.what = "a device store",
+     .before = Before::DeviceStore,
+     .arguments = {"--key", "0"},
+     .exitCode = 5,
+     .outLine = "Runtime error 005 at"},
+    // Stops while the show is blocked, or under way: 255, the recording finished as it is.
+    {.what = "SIGTERM while ffmpeg does not read",
+     .before = Before::StandInFfmpeg,
+     .arguments = {"--key", "3600000", "--capture", "v.mp4"},
+     .exitCode = 255,
+     .line = "ffmpeg",
+     .adds = {"v.mp4", "ffmpeg-started"},
+     .stop = SIGTERM,
+     .whenBlocked = true,
+     .stopAfter = "ffmpeg-started"},
+    {.what = "SIGTERM while the trace's FIFO has no reader",
+     .before = Before::TraceFifo,
+     .arguments = {"--key", "3600000", "--trace", "t.fifo"},
+     .exitCode = 255,
+     .line = "t.fifo",
+     .stop = SIGTERM,
+     .whenBlocked = true},
+    {.what = "SIGHUP during a GIF",
+     .arguments = {"--key", "3600000", "--capture", "s.gif"},
+     .exitCode = 255,
+     .adds = {"s.gif"},
+     .stop = SIGHUP,
+     .stopAfter = "s.gif"},
+};
+
+std::set<std::string> listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.insert(fs::relative(entry.path(), folder).string());
+  }
+  return names;
+}
+
+// Whether the process sleeps in a call (state S), as one blocked on a pipe or a FIFO does.
+bool sleeping(pid_t pid) {
+  const std::string text = scratch::readText("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = text.rfind(')');
+  return close != std::string::npos && text.compare(close, 3, ") S") == 0;
+}
+
+// Whether the process has a handler of its own for signal: before, the signal would end it as
+// the default does, and say nothing of the show's own stop.
+bool catches(pid_t pid, int signal) {
+  for (const std::string& line :
+       testing_run::readLines("/proc/" + std::to_string(pid) + "/status")) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+class HostileUseTest : public ::testing::Test {
+ protected:
+  void prepare(Before before) {
+    const fs::path store = folder_ / "UVRA.EXE";
+    switch (before) {
+      case Before::FifoStore:
+        ASSERT_EQ(::mkfifo(store.c_str(), 0644), 0);
+        return;
+      case Before::DeviceStore:
+        fs::create_symlink("/dev/null", store);
+        return;
+      default:
+        testing_run::copyStoreInto(folder_.path());
+    }
+    if (before == Before::StoreAndFrames) {
+      fs::create_directory(folder_ / "fr");
+      for (const char* frame : {"000000.png", "000001.png", "000263.png"}) {
+        scratch::writeBytes((folder_ / "fr" / frame).string(), kOldFrame);
+      }
+    }
+    if (before == Before::StoreAndLinks) {
+      fs::create_hard_link(store, folder_ / "hard.lnk");
+      fs::create_symlink("UVRA.EXE", folder_ / "soft.lnk");
+    }
+    if (before == Before::StandInFfmpeg) {
+      fs::create_directory(folder_ / "bin");
+      const std::string script = "#!/bin/sh\necho started > ffmpeg-started\nexec sleep 600\n";
+      scratch::writeBytes((folder_ / "bin" / "ffmpeg").string(),
+                          {reinterpret_cast<const uint8_t*>(script.data()), script.size()});
+      fs::permissions(folder_ / "bin" / "ffmpeg", fs::perms::owner_all);
+    }
+    if (before == Before::TraceFifo) {
+      ASSERT_EQ(::mkfifo((folder_ / "t.fifo").c_str(), 0644), 0);
+    }
+  }
+
+  // The store as it was: the build's bytes, or still the FIFO or the device.
+  void expectStoreUntouched(Before before) {
+    const fs::path store = folder_ / "UVRA.EXE";
+    if (before == Before::FifoStore) {
+      EXPECT_TRUE(fs::is_fifo(store));
+    } else if (before == Before::DeviceStore) {
+      EXPECT_TRUE(fs::is_symlink(store));
+      EXPECT_TRUE(fs::is_character_file(store));
+    } else {
+      EXPECT_EQ(scratch::readBytes(store.string()),
+                scratch::readBytes((fs::path(UVRA_BUILD_DIR) / "UVRA.EXE").string()));
+    }
+    if (before == Before::StoreAndFrames) {
+      for (const char* frame : {"000000.png", "000001.png", "000263.png"}) {
+        EXPECT_EQ(scratch::readBytes((folder_ / "fr" / frame).string()), kOldFrame) << frame;
+      }
+    }
+  }
+
+  static constexpr uint8_t kOldFrameBytes[] = {0x89, 'P', 'N', 'G', 'o', 'l', 'd'};
+  const std::vector<uint8_t> kOldFrame{std::begin(kOldFrameBytes), std::end(kOldFrameBytes)};
+  testing_run::ScratchFolder folder_;
+};
+
+TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyWere) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(folder_.path())) fs::remove_all(entry.path());
+    prepare(c.before);
+    if (HasFatalFailure()) return;
+    const std::set<std::string> before = listing(folder_.path());
+
+    std::vector<std::string> arguments{"--headless"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    const SteadyClock::time_point startedAt = SteadyClock::now();
+    std::optional<SteadyClock::time_point> sentAt;
+    const auto run = testing_run::runUvra(
+        arguments, folder_.path(), {"PATH=" + (folder_ / "bin").string() + ":" + path},
+        [&](pid_t pid) {
+          // A show that hangs, doesn't stop, or never gets to where the stop is sent, fails the
+          // row rather than holding the whole test run.
+          const auto since = SteadyClock::now() - sentAt.value_or(startedAt);
+          if (since > std::chrono::seconds(sentAt ? 10 : 60)) ::kill(pid, SIGKILL);
+          if (!c.stop || sentAt) return;
+          std::error_code ec;
+          const bool ready = catches(pid, *c.stop) && (!c.whenBlocked || sleeping(pid)) &&
+                             (c.stopAfter.empty() || fs::file_size(folder_ / c.stopAfter, ec) > 0);
+          if (ready && !ec && ::kill(pid, *c.stop) == 0) sentAt = SteadyClock::now();
+        });
+
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.stop) {
+      EXPECT_TRUE(sentAt.has_value()) << "the show never got to where the stop is sent";
+      EXPECT_LT(SteadyClock::now() - sentAt.value_or(startedAt), std::chrono::seconds(1))
+          << "the stop took too long";
+    }
+    const auto firstLineEnd = run.err.find('\n');
+    if (c.line.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(firstLineEnd, std::string::npos) << run.err;
+      const std::string first = run.err.substr(0, firstLineEnd);
+      EXPECT_EQ(first.rfind("uvra: ", 0), 0u) << first;
+      EXPECT_NE(first.find(c.line), std::string::npos) << first;
+      // A bad option adds the usage; everything else is told in the one line.
+      const bool badOption = c.exitCode == 64 && run.err.find("usage: uvra") != std::string::npos;
+      if (!badOption) {
+        EXPECT_EQ(first.size() + 1, run.err.size()) << run.err;
+      }
+    }
+    if (c.outLine.empty()) {
+      EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_EQ(run.out.rfind(c.outLine, 0), 0u) << run.out;
+    }
+    if (!c.traceHolds.empty()) {
+      EXPECT_NE(scratch::readText((folder_ / "t.jsonl").string()).find(c.traceHolds),
+                std::string::npos);
+    }
+
+    std::set<std::string> expected = before;
+    expected.insert(c.adds.begin(), c.adds.end());
+    EXPECT_EQ(listing(folder_.path()), expected);
+    expectStoreUntouched(c.before);
+    if (c.before == Before::TraceFifo) {
+      EXPECT_TRUE(fs::is_fifo(folder_ / "t.fifo"));
+    }
+    if (c.stop && *c.stop == SIGHUP) {
+      // The GIF was finished: it ends with its trailer.
+      const auto gif = scratch::readBytes((folder_ / "s.gif").string());
+      EXPECT_TRUE(!gif.empty() && gif.back() == 0x3B) << gif.size() << " bytes";
+    }
+  }
+}
+
+// An output named after the store is refused, and the store then still plays the show.
+TEST_F(HostileUseTest, AStoreThatAnOutputWouldHaveReplacedStillPlaysTheShow) {
+  testing_run::copyStoreInto(folder_.path());
+  for (const char* output : {"--trace", "--capture"}) {
+    SCOPED_TRACE(output);
+    EXPECT_EQ(testing_run::runUvra({"--headless", output, "UVRA.EXE"}, folder_.path()).exitCode,
+              64);
+    EXPECT_EQ(testing_run::runUvra({"--headless", "--key", "0"}, folder_.path()).exitCode, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The layers' includes point only downwards: the host over the program over the PC. The build's
+// include roots already refuse most wrong includes; this reads every source file and names the
+// ones that break a rule, including those no include root can express.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The top folder of src/ that a file or an include ("video/screens.h") belongs to.
+std::string folderOf(const std::string& relative) {
+  return relative.substr(0, relative.find('/'));
+}
+
+// Every "quoted" include of a file, as written.
+std::vector<std::string> includesOf(const fs::path& file) {
+  static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  std::vector<std::string> found;
+  std::ifstream in(file);
+  std::smatch match;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, match, kInclude)) found.push_back(match[1]);
+  }
+  return found;
+}
+
+// What each folder of src/ may include: the program's folders each reach only those below them
+// (sequence -> transitions -> palette, picture -> video), and the PC only itself.
+const std::map<std::string, std::set<std::string>> kMayInclude = {
+    {"pc", {"pc"}},
+    {"video", {"video", "pc"}},
+    {"palette", {"palette", "video", "pc"}},
+    {"picture", {"picture", "video", "pc"}},
+    {"transitions", {"transitions", "palette", "picture", "video", "pc"}},
+    {"sequence", {"sequence", "transitions", "palette", "picture", "video", "pc"}},
+    {"host", {"host", "sequence", "transitions", "palette", "picture", "video", "pc"}},
+};
+
+// The PC's headers the program may use: the run time everywhere; the hardware only in src/video.
+const std::set<std::string> kRunTimeHeaders = {"pc/runtime.h"};
+const std::set<std::string> kHardwareHeaders = {"pc/hardware.h", "pc/vga.h"};
+
+// Every rule a file of src/ at relative (e.g. "video/screens.cpp") breaks with include.
+std::vector<std::string> brokenRules(const std::string& relative, const std::string& include) {
+  std::vector<std::string> broken;
+  const std::string from = folderOf(relative);
+  const std::string to = folderOf(include);
+  const auto allowed = kMayInclude.find(from);
+  if (allowed == kMayInclude.end()) return {relative + " lies in no layer"};
+  if (!kMayInclude.contains(to)) return broken;  // a file beside it, not a layer's
+  if (!allowed->second.contains(to)) broken.push_back(relative + " includes " + include);
+  const bool inProgram = from != "pc" && from != "host";
+  if (inProgram && to == "pc") {
+    const bool hardware = kHardwareHeaders.contains(include);
+    if (hardware && from != "video") {
+      broken.push_back(relative + " reaches the hardware past src/video: " + include);
+    }
+    if (!hardware && !kRunTimeHeaders.contains(include)) {
+      broken.push_back(relative + " uses the PC other than through its run time: " + include);
+    }
+  }
+  return broken;
+}
+
+TEST(IncludeDirections, TheRulesThemselvesTellRightFromWrong) {
+  struct Case {
+    const char* file;
+    const char* include;
+    bool right;
+  };
+  constexpr Case kCases[] = {
+      {"video/adapter.cpp", "pc/hardware.h", true},
+      {"transitions/reveal.cpp", "video/lines.h", true},
+      {"sequence/intro.cpp", "pc/runtime.h", true},
+      {"host/shared/show.cpp", "sequence/intro.h", true},
+      {"pc/machine.cpp", "video/screens.h", false},
+      {"pc/machine.cpp", "host/shared/show.h", false},
+      {"video/screens.cpp", "host/capture/capture.h", false},
+      {"video/screens.cpp", "transitions/reveal.h", false},
+      {"palette/fades.cpp", "pc/hardware.h", false},
+      {"picture/loader.cpp", "pc/machine.h", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " -> " + c.include);
+    EXPECT_EQ(brokenRules(c.file, c.include).empty(), c.right);
+  }
+}
+
+TEST(IncludeDirections, EverySourceFileKeepsToTheLayers) {
+  const fs::path src = fs::path(UVRA_SOURCE_DIR) / "src";
+  size_t files = 0;
+  std::vector<std::string> broken;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    const std::string extension = entry.path().extension().string();
+    if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+    ++files;
+    const std::string relative = fs::relative(entry.path(), src).generic_string();
+    for (const std::string& include : includesOf(entry.path())) {
+      for (std::string& rule : brokenRules(relative, include)) broken.push_back(std::move(rule));
+    }
+  }
+  EXPECT_GT(files, 50u);
+  for (const std::string& rule : broken) ADD_FAILURE() << rule;
+}
+
+}  // namespace

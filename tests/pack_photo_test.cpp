@@ -1,0 +1,394 @@
+// Pictures of any kind through uvra-pack: read, resampled to 320x200 as seen at 4:3, given one
+// VGA palette, brought within record 1's room, and loaded back by the show as they were meant.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stb_image_write.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pack/fit.h"
+#include "pack/pack_request.h"
+#include "pack/photo_packer.h"
+#include "pack/remap.h"
+#include "pack/store_writer.h"
+#include "pc/machine.h"
+#include "picture/loader.h"
+#include "picture/store_format.h"
+#include "run_program.h"
+#include "scratch.h"
+#include "store_loading.h"
+#include "video/screens.h"
+
+namespace {
+
+// A photo's worth of detail: smooth gradients, a disc and fine stripes, in colour.
+pack::RgbImage photo(int width, int height, int seed) {
+  pack::RgbImage image = pack::blackImage(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double u = static_cast<double>(x) / width;
+      const double v = static_cast<double>(y) / height;
+      const double disc = std::hypot(u - 0.5, v - 0.45) < 0.25 ? 1 : 0;
+      uint8_t* p = &image.rgb[3 * (static_cast<size_t>(y) * width + x)];
+      p[0] = static_cast<uint8_t>(40 + 200 * u * (1 - disc) + 180 * disc);
+      p[1] = static_cast<uint8_t>(30 + 180 * v + 20 * std::sin(x / 3.0 + seed));
+      p[2] = static_cast<uint8_t>(90 + 120 * std::sin(3 * u + 2 * v + seed) * (1 - disc) + 30);
+    }
+  }
+  return image;
+}
+
+enum class Format { Rgb, Rgba, Grey, Rgb16, Jpeg, Indexed };
+
+// Writes image to path in format; Indexed keeps its first 256 colours' worth as a palette.
+void writeAs(const std::string& path, const pack::RgbImage& image, Format format,
+             const std::vector<uint8_t>& palette = {}, const std::vector<uint8_t>& indices = {}) {
+  const int w = image.width;
+  const int h = image.height;
+  std::vector<uint8_t> data;
+  switch (format) {
+    case Format::Rgb:
+      ASSERT_NE(stbi_write_png(path.c_str(), w, h, 3, image.rgb.data(), 3 * w), 0);
+      return;
+    case Format::Rgba:
+      for (size_t i = 0; i < image.rgb.size(); i += 3) {
+        data.insert(data.end(),
+                    {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2], uint8_t(i % 256)});
+      }
+      ASSERT_NE(stbi_write_png(path.c_str(), w, h, 4, data.data(), 4 * w), 0);
+      return;
+    case Format::Grey:
+      for (size_t i = 0; i < image.rgb.size(); i += 3) data.push_back(image.rgb[i + 1]);
+      ASSERT_NE(stbi_write_png(path.c_str(), w, h, 1, data.data(), w), 0);
+      return;
+    case Format::Jpeg:
+      ASSERT_NE(stbi_write_jpg(path.c_str(), w, h, 3, image.rgb.data(), 90), 0);
+      return;
+    case Format::Rgb16:
+    case Format::Indexed: {
+      png_image png{};
+      png.version = PNG_IMAGE_VERSION;
+      png.width = static_cast<png_uint_32>(w);
+      png.height = static_cast<png_uint_32>(h);
+      if (format == Format::Rgb16) {
+        png.format = PNG_FORMAT_LINEAR_RGB;
+        std::vector<uint16_t> wide;
+        for (const uint8_t c : image.rgb) wide.push_back(static_cast<uint16_t>(c * 257));
+        ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, wide.data(), 0, nullptr));
+      } else {
+        png.format = PNG_FORMAT_RGB_COLORMAP;
+        png.colormap_entries = static_cast<png_uint_32>(palette.size() / 3);
+        ASSERT_TRUE(
+            png_image_write_to_file(&png, path.c_str(), 0, indices.data(), 0, palette.data()));
+      }
+      return;
+    }
+  }
+}
+
+class PackPhotoTest : public ::testing::Test {
+ protected:
+  // Packs the request into a store in the folder and loads it back through the show's loader.
+  testing_store::Loaded packAndLoad(const pack::PackRequest& request, pack::PackOutcome& outcome) {
+    outcome = pack::packRequest(request);
+    const std::string store = folder_ / "UVRA.EXE";
+    pack::writeWhole(store, pack::layOutStore(outcome.records));
+    return testing_store::loadStore(store);
+  }
+  std::string path(const std::string& name) const { return folder_ / name; }
+  scratch::Folder folder_;
+};
+
+TEST_F(PackPhotoTest, EveryKindOfPictureLoadsBackInOneVgaPalette) {
+  // A shared palette of 64 colours with entry 0 black, and two pictures drawn in it.
+  std::vector<uint8_t> palette(3 * 64);
+  for (size_t k = 1; k < 64; ++k)
+    palette[3 * k] = palette[3 * k + 1] = uint8_t(k * 4), palette[3 * k + 2] = 100;
+  std::vector<uint8_t> indices1(uvra::kPicturePixels);
+  std::vector<uint8_t> indices2(uvra::kPicturePixels);
+  for (size_t i = 0; i < indices1.size(); ++i) {
+    indices1[i] = static_cast<uint8_t>((i / 320 + i % 320 / 40) % 64);
+    indices2[i] = static_cast<uint8_t>((i % 320) % 64);
+  }
+  std::vector<uint8_t> bluePalette = palette;
+  bluePalette[2] = 200;  // entry 0 blue
+  const pack::RgbImage screen1 = photo(320, 200, 1);
+  const pack::RgbImage screen2 = photo(320, 200, 2);
+  writeAs(path("rgb.png"), screen1, Format::Rgb);
+  writeAs(path("rgba.png"), screen2, Format::Rgba);
+  writeAs(path("grey.png"), screen2, Format::Grey);
+  writeAs(path("rgb16.png"), screen1, Format::Rgb16);
+  writeAs(path("photo.jpg"), screen2, Format::Jpeg);
+  writeAs(path("indexed1.png"), screen1, Format::Indexed, palette, indices1);
+  writeAs(path("indexed2.png"), screen1, Format::Indexed, palette, indices2);
+  writeAs(path("blue0.png"), screen1, Format::Indexed, bluePalette, indices2);
+  writeAs(path("big.jpg"), photo(1024, 768, 3), Format::Jpeg);
+  writeAs(path("tall.png"), photo(200, 300, 4), Format::Rgb);
+  writeAs(path("wide.jpg"), photo(1028, 400, 5), Format::Jpeg);
+  writeAs(path("exact-wide.png"), photo(514, 200, 6), Format::Rgb);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> pictures;
+    bool panorama;
+    pack::Fit fit;
+    bool kept;       // coded in the pictures' own palette, pixel for pixel
+    double minPsnr;  // dB, against the picture as resampled
+  };
+  const Case kCases[] = {
+      {"RGB and RGBA", {"rgb.png", "rgba.png"}, false, pack::Fit::Cover, false, 26},
+      {"grey and 16-bit RGB", {"grey.png", "rgb16.png"}, false, pack::Fit::Cover, false, 26},
+      {"JPEG and indexed", {"photo.jpg", "indexed1.png"}, false, pack::Fit::Cover, false, 26},
+      {"indexed sharing a palette",
+       {"indexed1.png", "indexed2.png"},
+       false,
+       pack::Fit::Cover,
+       true,
+       INFINITY},
+      {"indexed, entry 0 not black",
+       {"blue0.png", "indexed2.png"},
+       false,
+       pack::Fit::Cover,
+       false,
+       26},
+      {"other sizes, cover", {"big.jpg", "tall.png"}, false, pack::Fit::Cover, false, 26},
+      {"other sizes, contain", {"big.jpg", "tall.png"}, false, pack::Fit::Contain, false, 26},
+      {"other sizes, stretch", {"tall.png", "big.jpg"}, false, pack::Fit::Stretch, false, 26},
+      {"a panorama", {"wide.jpg"}, true, pack::Fit::Cover, false, 26},
+      {"a panorama of exactly 514x200", {"exact-wide.png"}, true, pack::Fit::Cover, false, 26},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    pack::PackRequest request;
+    request.panorama = c.panorama;
+    request.fit = c.fit;
+    for (const std::string& name : c.pictures) request.pictures.push_back(path(name));
+    pack::PackOutcome outcome;
+    const testing_store::Loaded loaded = packAndLoad(request, outcome);
+    EXPECT_LE(outcome.records.first.size(), pack::kFirstRecordRoom);
+    EXPECT_EQ(loaded.first, outcome.first.pixels);
+    EXPECT_EQ(loaded.second, outcome.second.pixels);
+    EXPECT_EQ(loaded.palette, outcome.first.palette);
+    EXPECT_EQ(!outcome.firstInput, c.kept);
+    EXPECT_TRUE(std::all_of(loaded.palette.begin(), loaded.palette.end(),
+                            [](uint8_t v) { return v <= 63; }));
+    EXPECT_EQ(loaded.palette[0] + loaded.palette[1] + loaded.palette[2], 0) << "entry 0 black";
+    if (c.kept) continue;
+    EXPECT_LE(std::max({loaded.palette[3], loaded.palette[4], loaded.palette[5]}), 4)
+        << "entry 1 dark";
+    EXPECT_GE(pack::psnr(*outcome.firstInput, loaded.first, 320, loaded.palette), c.minPsnr);
+    EXPECT_GE(pack::psnr(*outcome.secondInput, loaded.second, 320, loaded.palette), c.minPsnr);
+    if (c.panorama) {
+      EXPECT_EQ(outcome.secondInput->width, pack::kSecondShownColumns);
+    }
+  }
+}
+
+TEST(PackFitTest, EachFitFillsTheScreenAsItWillBeSeen) {
+  // A white picture of 2:1 as seen; the screen is 4:3 as seen.
+  pack::RgbImage wide = pack::blackImage(480, 240);
+  std::fill(wide.rgb.begin(), wide.rgb.end(), uint8_t{255});
+  const auto blackRows = [](const pack::RgbImage& image) {
+    int rows = 0;
+    for (int y = 0; y < image.height; ++y) rows += *image.at(image.width / 2, y) < 8;
+    return rows;
+  };
+  struct Case {
+    pack::Fit fit;
+    int blackRows;  // rows of the 200 left black, top and bottom together
+  };
+  // Contain: the picture's height as seen is 320 / 2 = 160 of 240, so 200 * 2/3 rows show.
+  const Case kCases[] = {{pack::Fit::Cover, 0}, {pack::Fit::Stretch, 0}, {pack::Fit::Contain, 67}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.fit));
+    const pack::RgbImage fitted = pack::fitTo(wide, 320, 200, c.fit);
+    ASSERT_EQ(fitted.width, 320);
+    ASSERT_EQ(fitted.height, 200);
+    EXPECT_NEAR(blackRows(fitted), c.blackRows, 1);
+  }
+  // A picture already of the screen's size is used pixel for pixel.
+  const pack::RgbImage exact = photo(320, 200, 7);
+  EXPECT_EQ(pack::fitTo(exact, 320, 200, pack::Fit::Contain).rgb, exact.rgb);
+}
+
+TEST_F(PackPhotoTest, ARecord1ThatDoesNotFitIsDitheredLessThenGivenFewerColours) {
+  // Noise of every colour: dithered in 254 colours it is all literals and cannot fit.
+  std::mt19937 random(7);
+  pack::RgbImage noise = pack::blackImage(320, 200);
+  for (uint8_t& c : noise.rgb) c = static_cast<uint8_t>(random());
+  const pack::RgbImage calm = photo(320, 200, 8);
+  const pack::PackedPhotos packed = pack::packPhotos(noise, calm, 1);
+  EXPECT_TRUE(packed.choice.lowered);
+  EXPECT_LE(packed.records.first.size(), pack::kFirstRecordRoom);
+  EXPECT_LT(packed.choice.firstDither, 1.0f);
+  EXPECT_EQ(packed.choice.secondDither, 1.0f) << "picture 2 keeps its dithering";
+
+  // Through the command line: one line says what was chosen, and the store loads.
+  ASSERT_NE(stbi_write_png(path("noise.png").c_str(), 320, 200, 3, noise.rgb.data(), 960), 0);
+  ASSERT_NE(stbi_write_png(path("calm.png").c_str(), 320, 200, 3, calm.rgb.data(), 960), 0);
+  const testing_run::Outcome run =
+      testing_run::runProgram(UVRA_PACK_EXECUTABLE, {"noise.png", "calm.png"}, folder_.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(
+      run.err.find("record 1 did not fit with dithering 1.00 in 254 colours: picture 1 takes"),
+      std::string::npos)
+      << run.err;
+  const testing_store::Loaded loaded = testing_store::loadStore(path("UVRA.EXE"));
+  EXPECT_EQ(loaded.first, packed.first.pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// uvra-pack never writes over one of its pictures, nor over anything but a file.
+TEST(PackOutputTest, RefusesToWriteOverAnInputOrAnythingButAFile) {
+  scratch::Folder folder;
+  const pack::RgbImage picture = photo(320, 200, 9);
+  ASSERT_NE(stbi_write_png((folder / "a.png").c_str(), 320, 200, 3, picture.rgb.data(), 960), 0);
+  ASSERT_NE(
+      stbi_write_png((folder / "b.png").c_str(), 320, 200, 3, photo(320, 200, 10).rgb.data(), 960),
+      0);
+  std::filesystem::create_hard_link(folder / "a.png", folder / "hard.png");
+  std::filesystem::create_symlink("a.png", folder / "soft.png");
+  std::filesystem::create_directory(folder / "folder");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod((folder / "device").c_str(), S_IFCHR | 0644, ::makedev(1, 3)), 0);
+  }
+  const std::vector<uint8_t> a = scratch::readBytes(folder / "a.png");
+  const std::vector<uint8_t> b = scratch::readBytes(folder / "b.png");
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* says;  // on standard error, the one line; empty: it succeeds
+    bool needsRoot;
+  };
+  const Case kCases[] = {
+      {"the output is an input",
+       {"--out", "a.png", "a.png", "b.png"},
+       1,
+       "is the input a.png",
+       false},
+      {"through a hard link",
+       {"--out", "hard.png", "a.png", "b.png"},
+       1,
+       "is the input a.png",
+       false},
+      {"through a symbolic link",
+       {"--out", "soft.png", "b.png", "a.png"},
+       1,
+       "is the input a.png",
+       false},
+      {"the preview is an input",
+       {"--preview", "b.png", "a.png", "b.png"},
+       1,
+       "is the input b.png",
+       false},
+      {"a folder", {"--out", "folder", "a.png", "b.png"}, 1, "folder is a folder", false},
+      {"a FIFO", {"--out", "fifo", "a.png", "b.png"}, 1, "fifo is a FIFO", false},
+      {"a device", {"--out", "device", "a.png", "b.png"}, 1, "device is a character device", true},
+      {"missing folders are made", {"--out", "new/er/UVRA.EXE", "a.png", "b.png"}, 0, "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) continue;  // only root may make a device node
+    const testing_run::Outcome run =
+        testing_run::runProgram(UVRA_PACK_EXECUTABLE, c.arguments, folder.path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(testing_store::loadStore(folder / c.arguments[1]).palette[0], 0);
+    } else {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind("uvra-pack: ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(scratch::readBytes(folder / "a.png"), a);
+    EXPECT_EQ(scratch::readBytes(folder / "b.png"), b);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "soft.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "folder"));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo"));
+    if (root) {
+      EXPECT_TRUE(std::filesystem::is_character_file(folder / "device"));
+    }
+  }
+  // A symbolic link to a store is followed, and the store it leads to replaced.
+  std::filesystem::create_symlink("new/er/UVRA.EXE", folder / "link.EXE");
+  const testing_run::Outcome run = testing_run::runProgram(
+      UVRA_PACK_EXECUTABLE, {"--out", "link.EXE", "b.png", "a.png"}, folder.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.EXE"));
+  EXPECT_EQ(testing_store::loadStore(folder / "new/er/UVRA.EXE").first,
+            testing_store::loadStore(folder / "link.EXE").first);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing of a few flat colours, none of them on the DAC's 6-bit grid, with soft edges between.
+pack::RgbImage drawing() {
+  constexpr uint8_t kColours[][3] = {{250, 250, 250}, {201, 30, 41}, {18, 90, 173},
+                                     {245, 197, 23},  {35, 140, 67}, {110, 61, 150},
+                                     {230, 130, 170}, {70, 70, 70}};
+  pack::RgbImage image = pack::blackImage(320, 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const size_t a = static_cast<size_t>(x / 80 + 4 * (y / 100));
+      const size_t b = (a + 1) % std::size(kColours);
+      // The last two columns of each block blend into the next colour, as a resampled edge does.
+      const int blend = std::max(0, x % 80 - 77);
+      uint8_t* p = &image.rgb[3 * (static_cast<size_t>(y) * 320 + x)];
+      for (size_t c = 0; c < 3; ++c)
+        p[c] = static_cast<uint8_t>((kColours[a][c] * (3 - blend) + kColours[b][c] * blend) / 3);
+    }
+  }
+  return image;
+}
+
+// A picture of few flat colours beside a photo keeps within half a dB of what it gets alone, and
+// its flat areas stay flat however the photo's colours dither, in either place.
+TEST(PackSharedPaletteTest, AFlatDrawingBesideAPhotoKeepsItsQualityAndItsFlatAreas) {
+  const pack::RgbImage flat = drawing();
+  const pack::RgbImage busy = photo(320, 200, 5);
+  const pack::PackedPhotos alone = pack::packPhotos(flat, flat, 1);
+  const double aloneDb = pack::psnr(flat, alone.first.pixels, 320, alone.first.palette);
+  struct Case {
+    const char* name;
+    bool drawingFirst;
+  };
+  constexpr Case kCases[] = {{"drawing first", true}, {"photo first", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const pack::PackedPhotos packed =
+        c.drawingFirst ? pack::packPhotos(flat, busy, 1) : pack::packPhotos(busy, flat, 1);
+    const std::vector<uint8_t>& shown = c.drawingFirst ? packed.first.pixels : packed.second.pixels;
+    EXPECT_GE(pack::psnr(flat, shown, 320, packed.first.palette), aloneDb - 0.5);
+    // Inside each block (clear of its blended columns) one entry, the same all over.
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        if (x % 80 > 77) continue;
+        const int corner = (x / 80) * 80 + (y / 100) * 100 * 320;
+        ASSERT_EQ(shown[static_cast<size_t>(y * 320 + x)], shown[static_cast<size_t>(corner)])
+            << "at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+}  // namespace
