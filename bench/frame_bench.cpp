@@ -5,7 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/dac_convert.h"
+#include "host/shared/colour.h"
+#include "pc/crc32.h"
 #include "pc/machine.h"
 #include "sequence/intro.h"
 #include "video/screens.h"
@@ -27,6 +28,11 @@ void copyBytes(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+void BM_Memcpy64000(benchmark::State& state) {
+  copyBytes(state, 64'000);
+}
+BENCHMARK(BM_Memcpy64000)->UseRealTime();
+
 void BM_Memcpy128000(benchmark::State& state) {
   copyBytes(state, 128'000);
 }
@@ -36,6 +42,12 @@ void BM_Memcpy256000(benchmark::State& state) {
   copyBytes(state, 256'000);
 }
 BENCHMARK(BM_Memcpy256000)->UseRealTime();
+
+// The bytes of a 960 x 720 window's 32-bit pixels: what presenting one refresh writes.
+void BM_Memcpy2764800(benchmark::State& state) {
+  copyBytes(state, 2'764'800);
+}
+BENCHMARK(BM_Memcpy2764800)->UseRealTime();
 
 // Fills a screen with a picture-like pattern, so that no copy meets a page of zeros only.
 void fillPattern(uvra::Screen screen, uint8_t salt) {
@@ -73,16 +85,26 @@ void BM_DacToRgb32(benchmark::State& state) {
   }
   std::array<uint8_t, 768> dac{};
   for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(i % 64);
-  const pc::Frame frame{1, 0, pc::VideoMode::Graphics320,
-                        std::span<const uint8_t, pc::kVideoBytes>(pixels), dac};
+  const std::span<const uint8_t, pc::kVideoBytes> indices(pixels);
   std::vector<uint32_t> out(pc::kVideoBytes);
   for (auto _ : state) {
-    host::convertFrame(frame, out.data());
+    host::convertFrame(indices, host::colourTableOf(dac, host::kArgb8888), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * pc::kVideoBytes * 4);
 }
 BENCHMARK(BM_DacToRgb32)->UseRealTime();
+
+// The trace's checksum of one screen, as it is taken at every refresh and every phase.
+void BM_Crc32Screen(benchmark::State& state) {
+  std::vector<uint8_t> pixels(pc::kVideoBytes);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = static_cast<uint8_t>((i * 2'654'435'761u) >> 24);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(pc::crc32(pixels));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * pc::kVideoBytes);
+}
+BENCHMARK(BM_Crc32Screen)->UseRealTime();
 
 }  // namespace

@@ -1,9 +1,12 @@
 // uvra_bench: the show's costs, each beside the limit it is held to, measured in the same run.
-// After the usual report it prints a table of ratios of medians; the exit code is 1 when a
-// benchmark could not run.
+// Every benchmark runs five times, interleaved, unless the command line says otherwise; after
+// the medians it prints a table of each figure's median, min and max, and of the ratio to its
+// baseline (in Markdown too with --table_markdown=FILE). The exit code is 1 when a benchmark
+// could not run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -11,11 +14,23 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 enum class Goal { None, RatioAtMost, MillisecondsAtMost, RateAtLeast };
+
+// What a figure's rate counts, and how the table shows it.
+struct Rate {
+  std::string_view counter;  // the benchmark's counter; empty: the figure has none
+  double scale;              // the counter is divided by it for the table
+  std::string_view unit;
+};
+constexpr Rate kNoRate{"", 1, ""};
+// The show's benchmarks: virtual seconds played per wall second.
+constexpr Rate kVirtualRate{"virtual_s_per_wall_s", 1, "virtual s/s"};
+constexpr Rate kGigabytes{"bytes_per_second", 1e9, "GB/s"};
 
 // A figure, the baseline it is divided by (none: it is held to a goal of its own), and its goal.
 struct Comparison {
@@ -23,21 +38,21 @@ struct Comparison {
   std::string_view baseline;
   Goal goal;
   double limit;
+  Rate rate = kNoRate;
 };
 
-// The counter of the show's benchmarks: virtual seconds played per wall second.
-constexpr std::string_view kRateCounter = "virtual_s_per_wall_s";
-
 constexpr Comparison kComparisons[] = {
-    {"BM_PanFrame", "BM_Memcpy128000", Goal::RatioAtMost, 1.5},
+    {"BM_PanFrame", "BM_Memcpy128000", Goal::RatioAtMost, 1.35},
     {"BM_DacToRgb32", "BM_Memcpy256000", Goal::RatioAtMost, 2.0},
+    {"BM_Crc32Screen", "BM_Memcpy64000", Goal::RateAtLeast, 2.0, kGigabytes},
     {"BM_PresentSdl/4", "", Goal::MillisecondsAtMost, 0.5},
     {"BM_PresentSdl/1", "", Goal::MillisecondsAtMost, 0.5},
-    {"BM_LoadPicture/1", "BM_ReadRecordMemcpy64000/1", Goal::None, 0},
+    {"BM_PresentWindow/3", "BM_Memcpy2764800", Goal::RatioAtMost, 1.5},
+    {"BM_LoadPicture/1", "BM_ReadRecordMemcpy64000/1", Goal::RatioAtMost, 5.0},
     {"BM_LoadPicture/2", "BM_ReadRecordMemcpy64000/2", Goal::None, 0},
-    {"BM_ShowHeadless/plain", "", Goal::RateAtLeast, 100},
-    {"BM_ShowHeadless/trace", "BM_ShowHeadless/plain", Goal::None, 0},
-    {"BM_ShowHeadless/png_capture", "BM_ShowHeadless/plain", Goal::None, 0},
+    {"BM_ShowHeadless/plain", "", Goal::RateAtLeast, 100, kVirtualRate},
+    {"BM_ShowHeadless/trace", "BM_ShowHeadless/plain", Goal::None, 0, kVirtualRate},
+    {"BM_ShowHeadless/png_capture", "BM_ShowHeadless/plain", Goal::None, 0, kVirtualRate},
 };
 
 // Missing figures are NaN, so that a ratio with one is NaN too and prints as "-".
@@ -50,19 +65,40 @@ constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// What the run measured of one benchmark.
+// The least and the greatest of values, NaN for none.
+struct Range {
+  double min = kMissing;
+  double max = kMissing;
+};
+[[nodiscard]] Range rangeOf(const std::vector<double>& values) {
+  if (values.empty()) return {};
+  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+  return {*lo, *hi};
+}
+
+// What the run measured of one benchmark, one entry a repetition, in the order they ran.
 struct Measured {
-  std::vector<double> nanoseconds;      // real time per iteration, one per repetition
-  std::vector<double> rates;            // the rate counter, one per repetition
-  double medianNanoseconds = kMissing;  // from the median aggregate, when there is one
-  double medianRate = kMissing;
+  std::vector<double> nanoseconds;  // real time per iteration
+  std::map<std::string, std::vector<double>, std::less<>> counters;
   std::string error;
 
-  [[nodiscard]] double time() const {
-    return std::isnan(medianNanoseconds) ? median(nanoseconds) : medianNanoseconds;
+  [[nodiscard]] double time() const { return median(nanoseconds); }
+  [[nodiscard]] std::vector<double> rates(const Rate& rate) const {
+    const auto it = counters.find(rate.counter);
+    if (it == counters.end()) return {};
+    std::vector<double> scaled;
+    for (const double v : it->second) scaled.push_back(v / rate.scale);
+    return scaled;
   }
-  [[nodiscard]] double rate() const { return std::isnan(medianRate) ? median(rates) : medianRate; }
 };
+
+// The ratio of each repetition of figure to the same repetition of baseline, which ran beside it.
+std::vector<double> pairedRatios(const Measured& figure, const Measured& baseline) {
+  std::vector<double> ratios;
+  const size_t n = std::min(figure.nanoseconds.size(), baseline.nanoseconds.size());
+  for (size_t i = 0; i < n; ++i) ratios.push_back(figure.nanoseconds[i] / baseline.nanoseconds[i]);
+  return ratios;
+}
 
 std::string formatTime(double ns) {
   char text[32];
@@ -82,6 +118,12 @@ std::string formatNumber(double value, const char* format) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
   return text;
+}
+
+// "min-max", each as format gives it, or "-" when there is none.
+std::string formatRange(const Range& range, const char* format) {
+  if (std::isnan(range.min)) return "-";
+  return formatNumber(range.min, format) + "-" + formatNumber(range.max, format);
 }
 
 // How a figure stands against its goal: "met", "missed by N x", or why it can't be told.
@@ -107,23 +149,30 @@ std::string goalText(const Comparison& c) {
     case Goal::MillisecondsAtMost:
       return "<= " + formatNumber(c.limit, "%g") + " ms";
     case Goal::RateAtLeast:
-      return ">= " + formatNumber(c.limit, "%g") + " virtual s/s";
+      return ">= " + formatNumber(c.limit, "%g") + " " + std::string(c.rate.unit);
   }
   return "-";
 }
 
-// Passes every report on to the reporter the flags chose, keeps the figures, and at the end
-// prints each comparison of kComparisons that ran.
+// Keeps every repetition's figures, passes the medians (or, without repetitions, the runs) on to
+// the reporter the flags chose, and at the end prints each comparison of kComparisons that ran.
 class RatioReporter final : public benchmark::BenchmarkReporter {
  public:
-  RatioReporter(benchmark::BenchmarkReporter& display, std::FILE* table)
-      : display_(display), table_(table) {}
+  RatioReporter(benchmark::BenchmarkReporter& display, std::FILE* table, std::string markdownPath)
+      : display_(display), table_(table), markdownPath_(std::move(markdownPath)) {}
 
   bool ReportContext(const Context& context) override { return display_.ReportContext(context); }
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    display_.ReportRuns(runs);
-    for (const Run& run : runs) keep(run);
+    std::vector<Run> shown;
+    for (const Run& run : runs) {
+      keep(run);
+      const bool repeated = run.repetitions > 1;
+      if (!repeated || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
+        shown.push_back(run);
+      }
+    }
+    if (!shown.empty()) display_.ReportRuns(shown);
   }
 
   void Finalize() override {
@@ -146,18 +195,10 @@ class RatioReporter final : public benchmark::BenchmarkReporter {
       m.error = run.error_message;
       return;
     }
-    const double ns =
-        run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    const auto counter = run.counters.find(std::string(kRateCounter));
-    const double rate = counter == run.counters.end() ? kMissing : counter->second.value;
-    if (run.run_type == Run::RT_Aggregate) {
-      if (run.aggregate_name != "median") return;
-      m.medianNanoseconds = ns;
-      m.medianRate = rate;
-      return;
-    }
-    m.nanoseconds.push_back(ns);
-    if (!std::isnan(rate)) m.rates.push_back(rate);
+    if (run.run_type == Run::RT_Aggregate) return;  // the table makes its own from the runs
+    m.nanoseconds.push_back(run.GetAdjustedRealTime() * 1e9 /
+                            benchmark::GetTimeUnitMultiplier(run.time_unit));
+    for (const auto& [counter, value] : run.counters) m.counters[counter].push_back(value.value);
   }
 
   [[nodiscard]] const Measured* find(std::string_view name) const {
@@ -165,38 +206,78 @@ class RatioReporter final : public benchmark::BenchmarkReporter {
     return it == measured_.end() ? nullptr : &it->second;
   }
 
-  void printRow(const char* figure, const char* time, const char* against, const char* baseTime,
-                const char* ratio, const char* rate, const char* goal, const char* result) const {
-    std::fprintf(table_, "%-28s %11s  %-27s %11s %6s %12s  %-20s %s\n", figure, time, against,
-                 baseTime, ratio, rate, goal, result);
-  }
+  using Row = std::array<std::string, 10>;
 
   void printTable() const {
-    std::fprintf(table_, "\n");
-    printRow("figure (median)", "time", "against", "its time", "ratio", "virtual s/s", "goal",
-             "result");
+    std::vector<Row> rows{{"figure", "median", "min-max", "against", "its median", "ratio",
+                           "min-max", "rate (median, min-max)", "goal", "result"}};
     for (const Comparison& c : kComparisons) {
       const Measured* figure = find(c.figure);
       if (figure == nullptr) continue;  // not built, or left out by the filter
-      const Measured* baseline = c.baseline.empty() ? nullptr : find(c.baseline);
-      const double ns = figure->time();
-      const double baseNs = baseline != nullptr ? baseline->time() : kMissing;
-      const double ratio = ns / baseNs;
-      const double rate = figure->rate();
-      const double value = c.goal == Goal::RatioAtMost          ? ratio
-                           : c.goal == Goal::MillisecondsAtMost ? ns / 1e6
-                                                                : rate;
-      printRow(std::string(c.figure).c_str(), formatTime(ns).c_str(),
-               c.baseline.empty() ? "-" : std::string(c.baseline).c_str(),
-               formatTime(baseNs).c_str(), formatNumber(ratio, "%.2f").c_str(),
-               formatNumber(rate, "%.0f").c_str(), goalText(c).c_str(),
-               verdict(c, value, *figure, baseline).c_str());
+      rows.push_back(rowFor(c, *figure, c.baseline.empty() ? nullptr : find(c.baseline)));
+    }
+    std::fprintf(table_, "\n");
+    for (const Row& r : rows) {
+      std::fprintf(table_, "%-28s %11s %-21s %-27s %11s %6s %-11s %-22s %-24s %s\n", r[0].c_str(),
+                   r[1].c_str(), r[2].c_str(), r[3].c_str(), r[4].c_str(), r[5].c_str(),
+                   r[6].c_str(), r[7].c_str(), r[8].c_str(), r[9].c_str());
     }
     std::fflush(table_);
+    if (!markdownPath_.empty()) writeMarkdown(rows);
+  }
+
+  [[nodiscard]] static Row rowFor(const Comparison& c, const Measured& figure,
+                                  const Measured* baseline) {
+    const double ns = figure.time();
+    const Range times = rangeOf(figure.nanoseconds);
+    const double baseNs = baseline != nullptr ? baseline->time() : kMissing;
+    const double ratio = ns / baseNs;
+    const Range ratios = baseline != nullptr ? rangeOf(pairedRatios(figure, *baseline)) : Range{};
+    const std::vector<double> rates = figure.rates(c.rate);
+    const double rate = median(rates);
+    const double value = c.goal == Goal::RatioAtMost          ? ratio
+                         : c.goal == Goal::MillisecondsAtMost ? ns / 1e6
+                                                              : rate;
+    return {std::string(c.figure),
+            formatTime(ns),
+            std::isnan(times.min) ? "-" : formatTime(times.min) + "-" + formatTime(times.max),
+            c.baseline.empty() ? "-" : std::string(c.baseline),
+            formatTime(baseNs),
+            formatNumber(ratio, "%.2f"),
+            formatRange(ratios, "%.2f"),
+            c.rate.counter.empty()
+                ? "-"
+                : formatNumber(rate, "%.4g") + " (" + formatRange(rangeOf(rates), "%.4g") + ") " +
+                      std::string(c.rate.unit),
+            goalText(c),
+            verdict(c, value, figure, baseline)};
+  }
+
+  // The same table in Markdown, for bench/README.md.
+  void writeMarkdown(const std::vector<Row>& rows) const {
+    std::FILE* out = std::fopen(markdownPath_.c_str(), "w");
+    if (out == nullptr) {
+      std::fprintf(stderr, "uvra_bench: can't write %s\n", markdownPath_.c_str());
+      return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+      for (size_t k = 0; k < rows[i].size(); ++k) {
+        const std::string& cell = rows[i][k];
+        const bool name = i > 0 && (k == 0 || k == 3) && cell != "-";
+        std::fprintf(out, name ? "| `%s` " : "| %s ", cell.c_str());
+      }
+      std::fprintf(out, "|\n");
+      if (i == 0) {
+        for (size_t k = 0; k < rows[i].size(); ++k) std::fprintf(out, "|---");
+        std::fprintf(out, "|\n");
+      }
+    }
+    std::fclose(out);
   }
 
   benchmark::BenchmarkReporter& display_;
   std::FILE* table_;
+  std::string markdownPath_;  // where to write the table in Markdown too; empty: nowhere
   std::map<std::string, Measured> measured_;
 };
 
@@ -212,13 +293,41 @@ std::FILE* tableStream(int argc, char** argv) {
   return stdout;
 }
 
+constexpr std::string_view kMarkdownFlag = "--table_markdown=";
+
+// The command line with the house's defaults: five repetitions, interleaved so that each figure
+// and its baseline meet the same state of the machine, unless it asks for a number of its own.
+// The table needs every repetition, so a request to show the aggregates alone is left to it;
+// --table_markdown=FILE, this program's own, is taken out into markdownPath.
+std::vector<char*> withDefaults(int argc, char** argv, std::string& markdownPath) {
+  static char kRepetitions[] = "--benchmark_repetitions=5";
+  static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> arguments{argv[0]};
+  bool repetitions = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with("--benchmark_display_aggregates_only")) continue;
+    if (argument.starts_with(kMarkdownFlag)) {
+      markdownPath = argument.substr(kMarkdownFlag.size());
+      continue;
+    }
+    repetitions = repetitions || argument.starts_with("--benchmark_repetitions");
+    arguments.push_back(argv[i]);
+  }
+  if (!repetitions) arguments.insert(arguments.begin() + 1, {kRepetitions, kInterleaving});
+  return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::FILE* table = tableStream(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(*benchmark::CreateDefaultDisplayReporter(), table);
+  std::string markdownPath;
+  std::vector<char*> arguments = withDefaults(argc, argv, markdownPath);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+  RatioReporter reporter(*benchmark::CreateDefaultDisplayReporter(), table, markdownPath);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return reporter.anyFailed() ? 1 : 0;

@@ -1,16 +1,19 @@
-// Presenting one refresh in an SDL window, as the window does at every refresh: the conversion
-// into a locked streaming texture, then the texture drawn at the window's size and presented.
-// Runs on SDL's dummy driver unless SDL_VIDEODRIVER names another, so it needs no display.
+// Presenting one refresh in an SDL window: through SDL's renderer (a locked streaming texture
+// drawn at the window's size), and through the window's own presenter, which on a window without
+// a graphics card scales on the processor straight into the window's pixels. Runs on SDL's dummy
+// driver unless SDL_VIDEODRIVER names another, so it needs no display.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/dac_convert.h"
+#include "host/shared/colour.h"
+#include "host/window/window_presenters.h"
 
 namespace {
 
@@ -46,25 +49,46 @@ class SdlVideo {
   bool ready_ = false;
 };
 
-// At a scale of state.range(0): 4 is a 1280 x 960 window.
-void BM_PresentSdl(benchmark::State& state) {
-  const int width = kBaseWidth * static_cast<int>(state.range(0));
-  const int height = kBaseHeight * static_cast<int>(state.range(0));
-  const SdlVideo video;
+using Window = std::unique_ptr<SDL_Window, WindowDeleter>;
+
+// A hidden window of state.range(0) x (320 x 240), or none with the benchmark skipped.
+Window windowAtScale(benchmark::State& state, const SdlVideo& video) {
   if (!video.ready()) {
     state.SkipWithError((std::string("SDL video: ") + SDL_GetError()).c_str());
-    return;
+    return nullptr;
   }
-  const std::unique_ptr<SDL_Window, WindowDeleter> window(
-      SDL_CreateWindow("uvra_bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                       height, SDL_WINDOW_HIDDEN));
+  Window window(SDL_CreateWindow("uvra_bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 kBaseWidth * static_cast<int>(state.range(0)),
+                                 kBaseHeight * static_cast<int>(state.range(0)),
+                                 SDL_WINDOW_HIDDEN));
+  if (!window) state.SkipWithError((std::string("SDL window: ") + SDL_GetError()).c_str());
+  return window;
+}
+
+// A refresh as the benchmarks show it: a pattern of indices and a DAC of every level.
+struct Refresh {
+  Refresh() : pixels(pc::kVideoBytes) {
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
+    for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(i % 64);
+  }
+  [[nodiscard]] std::span<const uint8_t, pc::kVideoBytes> indices() const {
+    return std::span<const uint8_t, pc::kVideoBytes>(pixels);
+  }
+  std::vector<uint8_t> pixels;
+  std::array<uint8_t, 768> dac{};
+};
+
+// At a scale of state.range(0): 4 is a 1280 x 960 window.
+void BM_PresentSdl(benchmark::State& state) {
+  const SdlVideo video;
+  const Window window = windowAtScale(state, video);
+  if (!window) return;
   const std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
-      window ? SDL_CreateRenderer(window.get(), -1, 0) : nullptr);
+      SDL_CreateRenderer(window.get(), -1, 0));
   const std::unique_ptr<SDL_Texture, TextureDeleter> texture(
-      renderer
-          ? SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              host::kFrameWidth, host::kFrameHeight)
-          : nullptr);
+      renderer ? SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, pc::kVideoWidth, pc::kVideoHeight)
+               : nullptr);
   if (!texture) {
     state.SkipWithError((std::string("SDL window: ") + SDL_GetError()).c_str());
     return;
@@ -73,12 +97,10 @@ void BM_PresentSdl(benchmark::State& state) {
   SDL_GetRendererInfo(renderer.get(), &info);
   state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " + info.name);
 
-  std::vector<uint8_t> pixels(pc::kVideoBytes);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
-  std::array<uint8_t, 768> dac{};
-  for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(i % 64);
-  const pc::Frame frame{1, 0, pc::VideoMode::Graphics320,
-                        std::span<const uint8_t, pc::kVideoBytes>(pixels), dac};
+  const Refresh refresh;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window.get(), &width, &height);
   const SDL_Rect whole{0, 0, width, height};
   for (auto _ : state) {
     void* texels = nullptr;
@@ -87,7 +109,8 @@ void BM_PresentSdl(benchmark::State& state) {
       state.SkipWithError(SDL_GetError());
       return;
     }
-    host::convertFrame(frame, static_cast<uint32_t*>(texels), static_cast<size_t>(pitch));
+    host::convertFrame(refresh.indices(), host::colourTableOf(refresh.dac, host::kArgb8888),
+                       static_cast<uint32_t*>(texels), static_cast<size_t>(pitch));
     SDL_UnlockTexture(texture.get());
     SDL_RenderClear(renderer.get());
     SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &whole);
@@ -95,5 +118,29 @@ void BM_PresentSdl(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PresentSdl)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One refresh through the window's presenter, as the window shows it, in a window of
+// state.range(0) x (320 x 240): 3 is the default 960 x 720, 4:3 rows blended and all.
+void BM_PresentWindow(benchmark::State& state) {
+  const SdlVideo video;
+  const Window window = windowAtScale(state, video);
+  if (!window) return;
+  std::unique_ptr<host::Presenter> presenter;
+  try {
+    presenter = host::makePresenter(window.get(), false);
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+    return;
+  }
+  state.SetLabel(SDL_GetCurrentVideoDriver());
+
+  const Refresh refresh;
+  for (auto _ : state) {
+    presenter->prepare(refresh.indices(), refresh.dac);
+    presenter->show();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PresentWindow)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

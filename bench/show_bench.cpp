@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/options.h"
-#include "host/show.h"
-#include "host/stop_signals.h"
+#include "host/shared/options.h"
+#include "host/shared/show.h"
+#include "host/shared/stop_signals.h"
 #include "pc/heap.h"
 #include "pc/machine.h"
 #include "sequence/intro.h"

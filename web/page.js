@@ -1,7 +1,9 @@
 // The page around the show: it loads the picture store and the show (uvra.js, uvra.wasm), draws
 // each refresh the show hands over at the browser's next animation frame, passes the keys on,
-// and shows how the show ended in the text mode's place. The show's side of the exchange is
-// src/host/web_page.cpp, which reaches this page as Module.uvra.
+// offers a link that replays what was seen, a timeline to reach any moment, and shows how the
+// show ended in the text mode's place. The show's side of the exchange is
+// src/host/web/web_page.cpp, which reaches this page as Module.uvra; the show reads the page's
+// query string itself (src/host/web/page_query.cpp). As gallery.html it plays each kind alone.
 "use strict";
 
 (() => {
@@ -9,25 +11,56 @@
   const kHeight = 200;
   const kShownHeight = 240; // shown at 4:3, each pixel 1.2 times taller than wide
   const kTextRows = 25; // rows of the text mode
+  const kRefreshUs = (800 * 449 * 1e6) / 25_175_000; // one refresh of the emulated display
+  const kStallMs = 10_000; // a store download that brings nothing for this long has failed
+  const kStoppedExitCode = 255;
+  // The parameters a link carries on as they were given; seed and keys are the ones played.
+  const kKept = ["reveal", "closing", "speed", "scanout"];
 
-  const stage = document.getElementById("stage");
-  const picture = document.getElementById("picture");
-  const screen = document.getElementById("screen");
+  const $ = (id) => document.getElementById(id);
+  const stage = $("stage");
+  const picture = $("picture");
+  const screen = $("screen");
   const context = screen.getContext("2d", { alpha: false });
-  const textMode = document.getElementById("text-mode");
-  const exitText = document.getElementById("exit-text");
-  const again = document.getElementById("again");
-  const hint = document.getElementById("hint");
-  const stop = document.getElementById("stop");
-  const fullscreen = document.getElementById("fullscreen");
+  const textMode = $("text-mode");
+  const exitText = $("exit-text");
+  const exitCode = $("exit-code");
+  const again = $("again");
+  const strip = $("strip");
+  const hint = $("hint");
+  const stop = $("stop");
+  const pause = $("pause");
+  const fullscreen = $("fullscreen");
+  const link = $("link");
+  const traceLink = $("trace");
+  const seek = $("seek");
+  const clock = $("clock");
+  const phases = $("phases");
+  // gallery.html is this very page, made to list every kind beside the show.
+  const gallery = /gallery\.html$/.test(location.pathname) ? document.createElement("ol") : null;
+  if (gallery) {
+    gallery.id = "gallery";
+    gallery.setAttribute("aria-label", "Every reveal and closing");
+    document.body.classList.add("gallery");
+    document.body.prepend(gallery);
+    document.title += ": the gallery";
+  }
 
+  const query = new URLSearchParams(location.search);
   let show = null; // the page's side of the show now playing
   let drawPending = false; // whether an animation frame is asked for
+  let store; // the picture store's bytes once fetched (null: there is none)
+  let compiled = null; // the show's compiled WebAssembly, made once for every play
+  let download = null; // the store's download under way: { abort }
+  // The play the timeline belongs to: its settings, the refreshes seen, where its phases end.
+  let session = null;
+  let seekWanted = null; // a refresh to seek to once the seek under way is done
 
-  // The page's side of one play: the keys waiting for the show, the refresh it last handed
-  // over, and its end.
-  function newShow() {
+  // The page's side of one module's run: the keys waiting for the show, the refresh it last
+  // handed over, the pause, and its end.
+  function newShow(settings, { hold = null, traced = false, onPhase = null } = {}) {
     return {
+      query: settings.toString(),
       keys: [],
       stopRequested: false,
       ended: false,
@@ -37,11 +70,20 @@
       image: null,
       fresh: false,
       wake: null, // while the show sleeps on a hidden page: what wakes it
+      paused: false,
+      going: null, // while the show is held: what lets it go on
+      holdAt: hold,
+      refresh: null, // { number, timeUs, crc } of the refresh last handed over
+      seed: null,
+      pressed: "",
+      trace: [],
+      traced,
 
-      // A finished refresh, read in place in the show's memory while the show waits; one
-      // that looks as the one before needs no drawing.
-      present(pixels, unchanged) {
+      present(pixels, unchanged, info) {
+        if (this !== show) return;
         this.refreshes += 1;
+        this.refresh = info;
+        noteRefresh(info.number);
         if (unchanged) return;
         if (!this.image || this.image.data.byteOffset !== pixels.byteOffset) {
           this.image = new ImageData(pixels, kWidth, kHeight);
@@ -82,26 +124,64 @@
         });
       },
 
+      // The show holds at the refresh it was sent to; the gallery plays on from there.
+      pause() {
+        if (!this.playThrough) this.paused = true;
+        updateControls();
+      },
+      // Resolves once the show may go on by a refresh or more: played on, stepped, stopped.
+      whenGoingOn() {
+        return new Promise((resolve) => {
+          this.going = () => {
+            this.going = null;
+            resolve();
+          };
+          if (!this.paused || this.stopRequested) this.going();
+        });
+      },
+      goOn(paused) {
+        this.paused = paused;
+        if (this.going) this.going();
+        updateControls();
+      },
+
+      phase(op, timeUs, value) {
+        if (onPhase) onPhase({ op, timeUs, value });
+        else if (session && this === show) notePhase(op, timeUs, value);
+      },
+
+      problem(line) {
+        this.ended = true;
+        showEnd({ words: line, problem: true });
+      },
+
       requestStop() {
         this.stopRequested = true;
         if (this.wake) this.wake();
+        if (this.going) this.going();
       },
 
       exit(code, text) {
         this.ended = true;
         this.exitCode = code;
-        showEnd(code, text);
+        if (this !== show) return;
+        if (session) session.ended = true;
+        let words = "The show ended.";
+        if (code === kStoppedExitCode) words = "Stopped.";
+        else if (code !== 0 && text !== "") words = ""; // the run time's report says it
+        showEnd({ text, words, code });
       },
     };
   }
 
   // The picture's box: the largest whole multiple of 320 x 240 device pixels that fits the
-  // window (or the window's size where none does), centred on whole device pixels.
+  // window above the control strip (or the space's size where none does), centred on whole
+  // device pixels, so that no control ever lies over the picture.
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
     const width = stage.clientWidth * ratio;
-    const height = stage.clientHeight * ratio;
-    const fit = Math.min(width / kWidth, height / kShownHeight);
+    const height = (stage.clientHeight - strip.offsetHeight) * ratio;
+    const fit = Math.max(0.1, Math.min(width / kWidth, height / kShownHeight));
     const scale = fit >= 1 ? Math.floor(fit) : fit;
     const boxWidth = Math.round(kWidth * scale);
     const boxHeight = Math.round(kShownHeight * scale);
@@ -123,16 +203,34 @@
     }
   }
 
-  function updateHint() {
-    if (!show || show.ended) {
-      hint.textContent = "";
-    } else {
-      hint.textContent = document.hasFocus() ? "press a key" : "click here, then press a key";
-    }
+  function say(text) {
+    hint.textContent = text;
   }
 
+  function updateControls() {
+    const running = show && !show.ended;
+    stop.hidden = !running && !download;
+    pause.hidden = !running;
+    pause.textContent = show?.paused ? "Play" : "Pause";
+    link.hidden = !show?.seed;
+    traceLink.hidden = !show?.traced;
+    if (download) return;
+    if (!running) say("");
+    else if (show.paused) say(`paused: , and . step`);
+    else say(document.activeElement === stage && document.hasFocus() ? "press a key"
+      : "click here, then press a key");
+  }
+
+  function fullscreenMissing() {
+    return !document.fullscreenEnabled || !document.documentElement.requestFullscreen;
+  }
+
+  // Fullscreen, or where the browser has none (iPhone Safari) the viewport filled instead.
   function toggleFullscreen() {
-    if (document.fullscreenElement) {
+    if (fullscreenMissing()) {
+      document.documentElement.classList.toggle("pseudo-fullscreen");
+      layOut();
+    } else if (document.fullscreenElement) {
       document.exitFullscreen();
     } else {
       document.documentElement.requestFullscreen().catch(() => {});
@@ -140,93 +238,343 @@
   }
 
   // The text mode in the picture's place: what the show wrote (the run time's error report, the
-  // "^C" of a Ctrl-Break), and its exit code.
-  function showEnd(code, text) {
+  // "^C" of a Ctrl-Break), what happened in words, and the exit code beside it.
+  function showEnd({ text = "", words = "", code = null, problem = false }) {
     const report = text === "" || text.endsWith("\n") ? text : `${text}\n`;
-    exitText.textContent = `${report}The show ended with exit code ${code}.`;
-    textMode.dataset.exitCode = String(code);
+    exitText.textContent = `${report}${words}`;
+    exitCode.textContent = code === null ? "" : `exit code ${code}`;
+    if (code === null) delete textMode.dataset.exitCode;
+    else textMode.dataset.exitCode = String(code);
+    textMode.toggleAttribute("data-problem", problem);
     screen.hidden = true;
     textMode.hidden = false;
-    stop.hidden = true;
-    updateHint();
+    updateControls();
     again.focus();
   }
 
-  // The picture store, or null where there is none: then the show finds no UVRA.EXE to open.
+  // The picture store: its bytes, or null where the server has none (then the show finds no
+  // UVRA.EXE to open, and says so as the PC program would). Reports the bytes received; a
+  // download that stalls for kStallMs, or Stop, ends it; any other failure is thrown, said.
   async function fetchStore() {
+    const controller = new AbortController();
+    let timer = null;
+    let why = null;
+    const stall = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        why = `the store could not be fetched: nothing came for ${kStallMs / 1000} seconds`;
+        controller.abort();
+      }, kStallMs);
+    };
+    download = { abort: () => { why = "Stopped."; controller.abort(); } };
+    updateControls();
     try {
-      const response = await fetch("UVRA.EXE", { cache: "no-cache" });
-      return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
-    } catch {
-      return null;
+      stall();
+      const response = await fetch("UVRA.EXE", { cache: "no-cache", signal: controller.signal });
+      if (response.status === 404) return null;
+      if (!response.ok) throw new Error(`the store could not be fetched: HTTP ${response.status}`);
+      const total = Number(response.headers.get("Content-Length")) || 0;
+      const reader = response.body.getReader();
+      const chunks = [];
+      let received = 0;
+      for (;;) {
+        say(`loading the pictures: ${received} of ${total || "?"} bytes`);
+        stall();
+        const { done, value } = await reader.read();
+        if (done) break;
+        chunks.push(value);
+        received += value.length;
+      }
+      const bytes = new Uint8Array(received);
+      let at = 0;
+      for (const chunk of chunks) {
+        bytes.set(chunk, at);
+        at += chunk.length;
+      }
+      return bytes;
+    } catch (error) {
+      if (why) throw new Error(why);
+      throw error.message.startsWith("the store") ? error
+        : new Error(`the store could not be fetched: ${error.message}`);
+    } finally {
+      clearTimeout(timer);
+      download = null;
+      say("");
     }
   }
 
-  async function play() {
-    if (show && !show.ended) return;
-    show = newShow();
-    const playing = show;
-    context.fillStyle = "#000";
-    context.fillRect(0, 0, kWidth, kHeight);
+  // Starts a module that plays settings (a URLSearchParams), drawn on the canvas.
+  async function start(settings, options = {}) {
+    if (show && !show.ended) show.requestStop();
+    const playing = newShow(settings, options);
+    playing.playThrough = options.playThrough ?? false;
+    show = playing;
     textMode.hidden = true;
     delete textMode.dataset.exitCode;
     screen.hidden = false;
-    stop.hidden = false;
-    stage.focus();
-    updateHint();
-    const store = await fetchStore();
-    // A module of its own for each play; main() starts as soon as it is ready.
+    updateControls();
+    if (store === undefined) {
+      try {
+        store = await fetchStore();
+      } catch (error) {
+        playing.ended = true;
+        showEnd({ words: error.message, problem: error.message !== "Stopped." });
+        return playing;
+      }
+    }
+    compiled ??= await WebAssembly.compileStreaming(fetch("uvra.wasm"));
+    if (playing !== show) return playing;
+    playing.query = settings.toString();
+    // A module of its own for each run; main() starts as soon as it is ready.
     await createUvra({
-      uvra: playing,
-      preRun: [
-        (module) => {
-          if (store) module.FS.writeFile("UVRA.EXE", store);
-        },
-      ],
+      uvra: Object.assign(playing, { query: playing.query }),
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance));
+        return {};
+      },
+      preRun: [(module) => store && module.FS.writeFile("UVRA.EXE", store)],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
     });
+    updateControls();
+    return playing;
   }
 
-  // F and the fullscreen button are the page's; every other key goes to the show, which maps
-  // it as the PC keyboard would. Keys with the system's own modifier stay the browser's.
+  // A new play of settings from its start, with a timeline of its own.
+  function play(settings = query) {
+    session = { phases: [], seen: 0, ended: false, settings, trace: null };
+    phases.replaceChildren();
+    context.fillStyle = "#000";
+    context.fillRect(0, 0, kWidth, kHeight);
+    stage.focus();
+    const playing = start(settings, { traced: settings.get("trace") === "1" });
+    session.trace = show.trace;
+    return playing;
+  }
+
+  // What replays the show now playing from its start: its settings with the seed it drew and the
+  // keys pressed so far, at machine times.
+  function replaySettings(from = show) {
+    const settings = new URLSearchParams();
+    for (const name of kKept) {
+      if (session.settings.has(name)) settings.set(name, session.settings.get(name));
+    }
+    // A run sent back to an earlier moment knows only the keys up to there: the play's keys are
+    // the most that any of its runs pressed.
+    if (from?.pressed && from.pressed.length > (session.pressed ?? "").length) {
+      session.pressed = from.pressed;
+    }
+    if (from?.seed) settings.set("seed", from.seed);
+    if (session.pressed) settings.set("keys", session.pressed);
+    return settings;
+  }
+
+  function linkToShow() {
+    const url = new URL(location.href);
+    url.search = replaySettings().toString().replaceAll("%3A", ":").replaceAll("%2C", ",");
+    return url.href;
+  }
+
+  // The timeline: the refreshes seen so far in this play, and where its phases ended.
+  function noteRefresh(number) {
+    if (!session || number <= session.seen) return;
+    session.seen = number;
+    seek.max = String(number);
+    if (!seekWanted && show && !show.holdAt) seek.value = String(number);
+    clock.textContent = `${((number * kRefreshUs) / 1e6).toFixed(2)} s · refresh ${seek.value}`;
+  }
+
+  const kPhaseNames = {
+    ShowTitleCard: "title", LoadPicture: "loading", HideTitleCard: "title out",
+    ApplyPicturePalette: "palette", Reveal: "reveal", PanFrame: "pan", ReadKey: "key",
+    CloseScreen: "closing", Exit: "end",
+  };
+
+  function notePhase(op, timeUs, value) {
+    if (session.phases.some((p) => p.op === op && p.timeUs === timeUs)) return;
+    const refresh = Math.ceil(timeUs / kRefreshUs);
+    session.phases.push({ op, timeUs, value, refresh });
+    const mark = document.createElement("span");
+    mark.className = "phase";
+    mark.title = `${kPhaseNames[op] ?? op} at ${(timeUs / 1e6).toFixed(2)} s`;
+    mark.dataset.refresh = String(refresh);
+    phases.append(mark);
+    placePhases();
+  }
+
+  function placePhases() {
+    const last = Math.max(1, session?.seen ?? 1);
+    for (const mark of phases.children) {
+      mark.style.left = `${(100 * Math.min(last, Number(mark.dataset.refresh))) / last}%`;
+    }
+  }
+
+  // Shows refresh number of the play: a fresh module runs the play's settings (the seed and
+  // the keys seen) without pacing up to it, shows it and holds there. Seeks asked for while one
+  // runs wait, and only the latest is made.
+  async function seekTo(number) {
+    if (!session || !show?.seed) return;
+    const target = Math.max(1, Math.min(number, session.seen || number));
+    if (seekWanted !== null) {
+      seekWanted = target;
+      return;
+    }
+    seekWanted = target;
+    const replay = replaySettings();
+    while (seekWanted !== null) {
+      const at = seekWanted;
+      const settings = new URLSearchParams(replay);
+      settings.set("at", String(at));
+      const started = performance.now();
+      const seeking = await start(settings, { hold: at });
+      await waitFor(() => seeking.refresh?.number === at || seeking.ended || seeking !== show);
+      seeking.seekMs = performance.now() - started;
+      seekWanted = seekWanted === at ? null : seekWanted;
+    }
+    seek.value = String(show.refresh?.number ?? target);
+    noteRefresh(Number(seek.value));
+    clock.textContent = `${((Number(seek.value) * kRefreshUs) / 1e6).toFixed(2)} s · refresh ${seek.value}`;
+  }
+
+  function waitFor(condition) {
+    return new Promise((resolve) => {
+      const check = () => (condition() ? resolve() : setTimeout(check, 1));
+      check();
+    });
+  }
+
+  function stepBy(delta) {
+    if (!show || show.ended || !show.paused) return;
+    if (delta > 0) show.goOn(true);
+    else if (show.refresh && show.refresh.number > 1) seekTo(show.refresh.number - 1);
+  }
+
+  function pressForShow(key) {
+    if (show && !show.ended && !show.stopRequested) show.keys.push(key);
+  }
+
+  // F, P, the comma and the full stop are the page's (fullscreen, pause, a step back and on);
+  // every other key goes to the show, which maps it as the PC keyboard would. Keys with the
+  // system's own modifier stay the browser's.
   window.addEventListener("keydown", (event) => {
-    if (event.metaKey) return;
-    if (event.code === "KeyF") {
+    if (event.metaKey || event.target === seek) return;
+    const page = { KeyF: toggleFullscreen, KeyP: () => show && !show.ended && show.goOn(!show.paused),
+                   Comma: () => stepBy(-1), Period: () => stepBy(1) }[event.code];
+    if (page && !event.ctrlKey && !event.altKey) {
       event.preventDefault();
-      if (!event.repeat) toggleFullscreen();
+      if (!event.repeat || event.code !== "KeyF") page();
       return;
     }
     if (!show || show.ended) return;
     event.preventDefault();
-    show.keys.push({
-      code: event.code,
-      key: event.key,
-      shift: event.shiftKey,
-      ctrl: event.ctrlKey,
-      alt: event.altKey,
-    });
+    pressForShow({ code: event.code, key: event.key, shift: event.shiftKey,
+                   ctrl: event.ctrlKey, alt: event.altKey });
   });
+
+  // A tap on the picture gives the show the focus, and once it has it, is a key (space): on a
+  // touch screen the only key there is. The timeline shows itself when a tap or the pointer
+  // comes near the bottom.
+  stage.addEventListener("pointerdown", (event) => {
+    if (event.pointerType !== "mouse" && document.activeElement === stage) {
+      event.preventDefault();
+      pressForShow({ code: "Space", key: " ", shift: false, ctrl: false, alt: false });
+    }
+    stage.focus();
+    updateControls();
+  });
+  const near = (y) => document.body.classList.toggle("near", y > window.innerHeight - 96);
+  window.addEventListener("pointermove", (event) => near(event.clientY));
+  window.addEventListener("pointerdown", (event) => near(event.clientY));
 
   fullscreen.addEventListener("click", () => {
     toggleFullscreen();
     stage.focus();
   });
-  stop.addEventListener("click", () => show && show.requestStop());
-  again.addEventListener("click", play);
-  stage.addEventListener("pointerdown", () => stage.focus());
-  window.addEventListener("focus", updateHint);
-  window.addEventListener("blur", updateHint);
-  window.addEventListener("resize", layOut);
+  stop.addEventListener("click", () => {
+    if (download) download.abort();
+    else if (show) show.requestStop();
+  });
+  pause.addEventListener("click", () => show && show.goOn(!show.paused));
+  again.addEventListener("click", () => play());
+  link.addEventListener("click", async () => {
+    const href = linkToShow();
+    link.dataset.href = href;
+    try {
+      await navigator.clipboard.writeText(href);
+      say("the link is copied");
+    } catch {
+      window.prompt("The link to this show:", href);
+    }
+  });
+  traceLink.addEventListener("click", () => {
+    const lines = session?.trace ?? [];
+    const blob = new Blob([lines.map((l) => `${l}\n`).join("")], { type: "application/x-ndjson" });
+    traceLink.href = URL.createObjectURL(blob);
+  });
+  seek.addEventListener("input", () => seekTo(Number(seek.value)));
+  for (const event of ["focus", "blur", "resize"]) window.addEventListener(event, event === "resize" ? layOut : updateControls);
   document.addEventListener("fullscreenchange", layOut);
 
-  // What a test or a curious reader may look at: the show now playing.
+  // The gallery (gallery.html): every reveal and closing, each played on its own from its first
+  // refresh, found by a run without pacing that tells where its phases end.
+  async function playKind(kind, number) {
+    const settings = new URLSearchParams({ seed: "1", [kind]: String(number) });
+    if (kind === "closing") settings.set("keys", "12000");
+    const marks = [];
+    const scout = await start(new URLSearchParams([...settings, ["headless", "1"]]),
+                              { onPhase: (mark) => marks.push(mark) });
+    await waitFor(() => scout.ended || scout !== show);
+    const before = kind === "reveal" ? "ApplyPicturePalette" : "ReadKey";
+    const from = marks.find((m) => m.op === before);
+    const kindMark = marks.find((m) => m.op === (kind === "reveal" ? "Reveal" : "CloseScreen"));
+    if (!from || scout !== show) return;
+    session = { phases: [], seen: 0, ended: false, settings, trace: null };
+    settings.set("at", String(Math.floor(from.timeUs / kRefreshUs) + 1));
+    const playing = await start(settings, { playThrough: true });
+    playing.kind = kindMark?.value;
+    playing.from = Number(settings.get("at"));
+  }
+
+  function buildGallery() {
+    const kinds = [
+      ["reveal", ["interleaved columns", "interleaved rows", "stretch down", "stretch up",
+                  "stretch from the middle", "clock wipe", "blinds", "slide up", "rolling fold",
+                  "alternating bars", "corner quadrants"]],
+      ["closing", ["columns", "rows", "fade to black", "through white", "through the negative"]],
+    ];
+    for (const [kind, labels] of kinds) {
+      labels.forEach((label, i) => {
+        const item = document.createElement("li");
+        const button = document.createElement("button");
+        button.type = "button";
+        button.dataset.kind = kind;
+        button.dataset.number = String(i + 1);
+        button.textContent = `${kind} ${i + 1}: ${label}`;
+        button.addEventListener("click", () => playKind(kind, i + 1));
+        const full = document.createElement("a");
+        full.href = `index.html?${kind}=${i + 1}`;
+        full.textContent = "the full show";
+        item.append(button, " ", full);
+        gallery.append(item);
+      });
+    }
+  }
+
+  // What a test or a curious reader may look at: the show now playing, the link, the trace.
   window.uvraPage = {
     get show() {
       return show;
     },
+    link: linkToShow,
+    seekTo,
   };
+  Object.defineProperty(window, "uvraTrace", { get: () => session?.trace ?? [] });
 
   layOut();
-  play();
+  if (gallery) {
+    buildGallery();
+    say("choose a kind");
+  } else {
+    play();
+  }
 })();
