@@ -128,7 +128,7 @@ std::vector<uint8_t> expectedRgb(const Picture& picture, uint32_t n) {
   for (uint32_t r = 0; r < 240 * n; ++r) {
     for (uint32_t c = 0; c < 320 * n; ++c) {
       const uint8_t index = picture.pixels[r * 200 / (240 * n) * kWidth + c / n];
-      for (int k = 0; k < 3; ++k) rgb.push_back(host::dacTo8Bit(picture.dac[3 * index + k]));
+      for (int k = 0; k < 3; ++k) rgb.push_back(pc::dacTo8Bit(picture.dac[3 * index + k]));
     }
   }
   return rgb;

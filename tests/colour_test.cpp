@@ -12,24 +12,24 @@ namespace {
 TEST(ColourTest, EverySixBitValueWidensToEightBitsWithTheEndsAtTheEnds) {
   for (uint8_t v = 0; v < 64; ++v) {
     SCOPED_TRACE(int{v});
-    const uint8_t wide = host::dacTo8Bit(v);
+    const uint8_t wide = pc::dacTo8Bit(v);
     // The top six bits are the value, the bottom two repeat its top two: evenly spread over 0-255.
     EXPECT_EQ(wide >> 2, v);
     EXPECT_EQ(wide & 3, v >> 4);
     EXPECT_NEAR(wide, v * 255.0 / 63.0, 2.0);
     if (v > 0) {
-      EXPECT_GT(wide, host::dacTo8Bit(static_cast<uint8_t>(v - 1)));
+      EXPECT_GT(wide, pc::dacTo8Bit(static_cast<uint8_t>(v - 1)));
     }
   }
-  EXPECT_EQ(host::dacTo8Bit(0), 0);
-  EXPECT_EQ(host::dacTo8Bit(63), 255);
+  EXPECT_EQ(pc::dacTo8Bit(0), 0);
+  EXPECT_EQ(pc::dacTo8Bit(63), 255);
 }
 
 TEST(ColourTest, EachLayoutPutsTheWidenedChannelsWhereItSays) {
   std::array<uint8_t, 768> dac{};
   for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(i * 5 % 64);
   const host::RgbPalette rgb = host::rgbPaletteOf(dac);
-  for (size_t i = 0; i < rgb.size(); ++i) ASSERT_EQ(rgb[i], host::dacTo8Bit(dac[i])) << i;
+  for (size_t i = 0; i < rgb.size(); ++i) ASSERT_EQ(rgb[i], pc::dacTo8Bit(dac[i])) << i;
 
   struct Case {
     const char* name;

@@ -239,7 +239,7 @@ class PackCommandTest : public ::testing::Test {
   void writePng(const std::string& name, const pack::IndexedPicture& picture, uint32_t width = 320,
                 uint32_t height = 200) {
     std::array<uint8_t, 768> rgb{};
-    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = host::dacTo8Bit(picture.palette[i]);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = pc::dacTo8Bit(picture.palette[i]);
     std::vector<uint8_t> pixels = picture.pixels;
     pixels.resize(size_t{width} * height);
     ASSERT_EQ(host::writeIndexedPng(folder_ / name, width, height, pixels, rgb), "");

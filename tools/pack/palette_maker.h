@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "host/shared/colour.h"
 #include "pack/png_reader.h"
 #include "pack/rgb_image.h"
+#include "pc/dac_level.h"
 
 namespace pack {
 
@@ -19,7 +19,7 @@ inline constexpr uint8_t kBlack6 = 0;
 inline constexpr uint8_t kDark6 = 3;  // a grey, 6 bits a component
 
 // A DAC component of 6 bits as the 8 bits a screen shows, as the show's own colour seam widens it.
-using host::dacTo8Bit;
+using pc::dacTo8Bit;
 
 struct MadePalette {
   Palette6 palette{};  // entry 0 black, entry 1 dark, 6 bits a component

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/shared/colour.h"
+#include "pc/dac_level.h"
 
 namespace paint {
 
@@ -57,7 +57,7 @@ Palette buildPalette();
 // Returns the 8-bit value a 6-bit DAC component is stored as, so that value >> 2 restores it: the
 // show's own widening.
 constexpr std::uint8_t expandTo8Bits(int v) {
-  return host::dacTo8Bit(static_cast<std::uint8_t>(v));
+  return pc::dacTo8Bit(static_cast<std::uint8_t>(v));
 }
 
 // Returns how a colour looks mirrored in the lake: darker, bluer and a little greener.

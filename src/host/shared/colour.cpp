@@ -40,7 +40,7 @@ void convertRow(const uint8_t* from, uint32_t* to, const ColourTable& colours) {
 
 RgbPalette rgbPaletteOf(std::span<const uint8_t, 768> dac) {
   RgbPalette rgb{};
-  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = dacTo8Bit(dac[i]);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = pc::dacTo8Bit(dac[i]);
   return rgb;
 }
 

@@ -7,15 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "pc/dac_level.h"
 #include "pc/display_end.h"
 #include "pc/memory.h"
 
 namespace host {
-
-// A DAC component (6 bits) as 8 bits, so that 63 becomes 255: (v << 2) | (v >> 4).
-[[nodiscard]] constexpr uint8_t dacTo8Bit(uint8_t v) {
-  return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
 
 // The 256 DAC entries as 8-bit red, green, blue, entry k at byte 3k: an indexed image's palette.
 using RgbPalette = std::array<uint8_t, 768>;
