@@ -97,8 +97,7 @@ constexpr ShowCase kShows[] = {{1, 319, 199}, {2, 319, 199},  {3, 319, 199}, {4,
 constexpr size_t kManyRefreshes = 20;
 
 TEST(RevealShowTest, EachKindBringsTheFirstPictureOverManyRefreshes) {
-  const fs::path folder = fs::path(::testing::TempDir()) / "uvra_reveal_show";
-  fs::create_directories(folder);
+  const testing_run::ScratchFolder folder;
   for (const ShowCase& c : kShows) {
     SCOPED_TRACE("kind " + std::to_string(c.kind));
     const fs::path tracePath = folder / ("reveal" + std::to_string(c.kind) + ".jsonl");
