@@ -25,7 +25,6 @@ class CaptureScale {
   // to 240 kMaxFactor rows. Nothing for any other size.
   [[nodiscard]] static std::optional<CaptureScale> ofSize(uint32_t width, uint32_t height);
 
-  [[nodiscard]] uint32_t factor() const { return factor_; }
   [[nodiscard]] uint32_t width() const { return pc::kVideoWidth * factor_; }
   [[nodiscard]] uint32_t height() const { return height_; }
   // The refresh row that output row r shows.
