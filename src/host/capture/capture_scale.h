@@ -18,6 +18,8 @@ namespace host {
 class CaptureScale {
  public:
   static constexpr uint32_t kMaxFactor = 8;
+  // The height at factor 1: the refresh's 320 columns at 4:3.
+  static constexpr uint32_t kHeightAtOne = 240;
 
   // factor lies in 1..kMaxFactor: N x (320 x 240).
   explicit CaptureScale(uint32_t factor);
