@@ -18,13 +18,12 @@ enum class Scanout : uint8_t {
   Beam,     // each row at the moment the beam draws it, as the monitor got it
 };
 
-// One refresh as the monitor receives it: the pixels and the palette taken at the same moment,
-// or in the beam scanout each row at its own moment.
 // What a monitor shows of the text mode, which this PC always shows cleared: black.
 inline constexpr std::array<uint8_t, kVideoBytes> kBlankPixels{};
 inline constexpr std::array<uint8_t, 768> kBlankDac{};
 
-// One refresh as the monitor receives it: the pixels and the palette taken at the same moment.
+// One refresh as the monitor receives it: the pixels and the palette taken at the same moment,
+// or in the beam scanout each row at its own moment.
 struct Frame {
   // Refresh number from power-on. The first handed over is 1; in the beam scanout a refresh is
   // handed over when it has been drawn, at the start of the next, so the first is 0.

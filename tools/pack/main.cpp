@@ -1,5 +1,6 @@
 // uvra-pack: packs two pictures, or one panorama, into a picture store that the show can read.
 #include <CLI/CLI.hpp>
+
 #include <exception>
 #include <iostream>
 #include <string>

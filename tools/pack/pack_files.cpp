@@ -10,6 +10,7 @@
 #include "pack/record_decoder.h"
 #include "pack/remap.h"
 #include "pack/store_writer.h"
+#include "video/screens.h"
 
 namespace pack {
 namespace {
@@ -24,7 +25,7 @@ std::string decibels(double value) {
 // The PSNR of what the store shows against the picture it was made from.
 std::string quality(const std::optional<RgbImage>& input, const IndexedPicture& shown) {
   if (!input) return "exact";
-  return decibels(psnr(*input, shown.pixels, 320, shown.palette));
+  return decibels(psnr(*input, shown.pixels, uvra::kScreenWidth, shown.palette));
 }
 
 }  // namespace

@@ -38,18 +38,6 @@ bool blackAtZero(const Palette6& palette) {
   return palette[0] == 0 && palette[1] == 0 && palette[2] == 0;
 }
 
-// Whether picture 2 shows in picture 1's palette: every entry it uses is the same in both.
-bool sharesPalette(const IndexedPicture& first, const IndexedPicture& second) {
-  std::array<bool, 256> used{};
-  for (const uint8_t index : second.pixels) used[index] = true;
-  for (size_t k = 0; k < used.size(); ++k) {
-    if (used[k] &&
-        !std::equal(&first.palette[3 * k], &first.palette[3 * k + 3], &second.palette[3 * k]))
-      return false;
-  }
-  return true;
-}
-
 RgbImage columns(const RgbImage& from, int x, int width) {
   RgbImage out = blackImage(width, from.height);
   for (int y = 0; y < from.height; ++y)
@@ -82,7 +70,7 @@ std::optional<PackOutcome> keptPalette(const PackRequest& request,
     }
   }
   if (request.palette == PaletteChoice::Auto &&
-      !(sharesPalette(indexed[0], indexed[1]) && blackAtZero(indexed[0].palette))) {
+      (paletteClash(indexed[0], indexed[1]) || !blackAtZero(indexed[0].palette))) {
     return std::nullopt;
   }
   PackOutcome kept;

@@ -74,17 +74,23 @@ std::string storeBanner() {
          std::to_string(uvra::kSecondRecordOffset) + ".\r\n";
 }
 
-StoreRecords encodePictures(const IndexedPicture& first, const IndexedPicture& second) {
+std::optional<size_t> paletteClash(const IndexedPicture& first, const IndexedPicture& second) {
   std::array<bool, 256> used{};
   for (const uint8_t index : second.pixels) used[index] = true;
   for (size_t k = 0; k < used.size(); ++k) {
     if (used[k] &&
         !std::equal(&first.palette[3 * k], &first.palette[3 * k + 3], &second.palette[3 * k])) {
-      throw PackError(
-          "picture 2 must use picture 1's palette, in which both are shown; its entry " +
-          std::to_string(k) + " is " + entryText(second.palette, k) + " in 6 bits, picture 1's " +
-          entryText(first.palette, k));
+      return k;
     }
+  }
+  return std::nullopt;
+}
+
+StoreRecords encodePictures(const IndexedPicture& first, const IndexedPicture& second) {
+  if (const std::optional<size_t> k = paletteClash(first, second)) {
+    throw PackError("picture 2 must use picture 1's palette, in which both are shown; its entry " +
+                    std::to_string(*k) + " is " + entryText(second.palette, *k) +
+                    " in 6 bits, picture 1's " + entryText(first.palette, *k));
   }
   return {encodeRecord(kFirstTitle, &first.palette, Layout::Rows, first.pixels),
           encodeRecord(kSecondTitle, nullptr, Layout::Columns, second.pixels)};

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ struct StoreRecords {
   std::vector<uint8_t> first;   // "Uvra part 1": the palette, coded by rows
   std::vector<uint8_t> second;  // "Uvra part 2": no palette, coded by columns
 };
+
+// The first entry that picture 2 uses and picture 1's palette, in which both are shown, gives
+// otherwise; nothing when every entry it uses is the same in both.
+[[nodiscard]] std::optional<size_t> paletteClash(const IndexedPicture& first,
+                                                 const IndexedPicture& second);
 
 // Codes both pictures; throws PackError when the second uses a colour that the first picture's
 // palette, in which both are shown, gives otherwise.

@@ -6,7 +6,7 @@
 
 namespace host {
 
-CaptureScale::CaptureScale(uint32_t factor) : factor_(factor), height_(factor * 240) {
+CaptureScale::CaptureScale(uint32_t factor) : factor_(factor), height_(factor * kHeightAtOne) {
   if (factor < 1 || factor > kMaxFactor) {
     throw std::invalid_argument("capture scale " + std::to_string(factor) + " is not 1 to " +
                                 std::to_string(kMaxFactor));
@@ -15,7 +15,7 @@ CaptureScale::CaptureScale(uint32_t factor) : factor_(factor), height_(factor * 
 
 std::optional<CaptureScale> CaptureScale::ofSize(uint32_t width, uint32_t height) {
   if (width == 0 || width % pc::kVideoWidth != 0 || width > kMaxFactor * pc::kVideoWidth ||
-      height < pc::kVideoHeight || height > kMaxFactor * 240) {
+      height < pc::kVideoHeight || height > kMaxFactor * kHeightAtOne) {
     return std::nullopt;
   }
   return CaptureScale(width / pc::kVideoWidth, height);

@@ -18,6 +18,8 @@ namespace host {
 class CaptureScale {
  public:
   static constexpr uint32_t kMaxFactor = 8;
+  // The height at factor 1: the refresh's 320 columns at 4:3.
+  static constexpr uint32_t kHeightAtOne = 240;
 
   // factor lies in 1..kMaxFactor: N x (320 x 240).
   explicit CaptureScale(uint32_t factor);
@@ -25,7 +27,6 @@ class CaptureScale {
   // to 240 kMaxFactor rows. Nothing for any other size.
   [[nodiscard]] static std::optional<CaptureScale> ofSize(uint32_t width, uint32_t height);
 
-  [[nodiscard]] uint32_t factor() const { return factor_; }
   [[nodiscard]] uint32_t width() const { return pc::kVideoWidth * factor_; }
   [[nodiscard]] uint32_t height() const { return height_; }
   // The refresh row that output row r shows.

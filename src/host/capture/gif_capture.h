@@ -1,4 +1,4 @@
-// Records the show as an animated GIF: a frame for each refresh that shows something new.
+// Records the show as an animated GIF: a frame each time the picture shown changes.
 #pragma once
 
 #include <array>

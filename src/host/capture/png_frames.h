@@ -25,7 +25,6 @@ class PngFrames final : public Capture {
                      Stretch stretch = {});
   // Writes the frame as the next file, 000000.png first; throws when it can't.
   void refresh(const pc::Frame& frame) override;
-  [[nodiscard]] uint64_t written() const { return written_; }
 
  private:
   std::string folder_;

@@ -1,11 +1,9 @@
 #include "host/shared/colour.h"
 
-#include <vector>
-
 #include <algorithm>
-
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,9 +11,9 @@
 
 namespace host {
 
-// The loop is bound by memory operations, at least a
-// table load a pixel, so the rest is kept to as few as can be: the indices are read eight to a
-// load, and where SSE2 is there the colours are written four to a store.
+// The loop is bound by memory operations, at least a table load a pixel, so the rest is kept to as
+// few as can be: the indices are read eight to a load, and where SSE2 is there the colours are
+// written four to a store.
 void convertRow(const uint8_t* from, uint32_t* to, const ColourTable& colours) {
 #if defined(__SSE2__)
   static_assert(pc::kVideoWidth % 8 == 0 && std::endian::native == std::endian::little);

@@ -72,8 +72,6 @@ class DisplaySampler {
   [[nodiscard]] Sampling rule() const { return rule_; }
   // Takes a copy of the refresh, the next after the last one handed over.
   void add(const pc::Frame& frame);
-  // Whether a refresh has been handed over yet.
-  [[nodiscard]] bool empty() const { return held_.empty(); }
   // When the first refresh handed over started.
   [[nodiscard]] pc::Picoseconds firstStart() const { return firstStart_; }
   // When the latest refresh handed over ends: what the sampler knows reaches up to there.
@@ -110,7 +108,6 @@ class PacedDisplay final : public pc::DisplayEnd {
                std::optional<pc::Picoseconds> to = std::nullopt, bool wholeFrames = false);
   void refresh(const pc::Frame& frame) override;
 
-  [[nodiscard]] uint64_t vblanks() const { return next_; }
   // The machine time of vblank 0, once the first refresh has come.
   [[nodiscard]] std::optional<pc::Picoseconds> origin() const { return origin_; }
 

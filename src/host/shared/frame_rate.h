@@ -24,9 +24,6 @@ struct FrameRate {
   [[nodiscard]] uint64_t wholeFramesIn(pc::Picoseconds span) const;
   // Whether a display at this rate shows every refresh: whether it is at least the refresh's rate.
   [[nodiscard]] bool atLeastRefreshRate() const;
-  [[nodiscard]] double hz() const {
-    return static_cast<double>(numerator) / static_cast<double>(denominator);
-  }
   // As ffmpeg takes a frame rate: "numerator/denominator".
   [[nodiscard]] std::string fraction() const;
 

@@ -1,14 +1,13 @@
 #include "host/shared/options.h"
 
 #include <CLI/CLI.hpp>
+
 #include <charconv>
-#include <cstdio>
 #include <iostream>
 #include <limits>
 
 #include "host/capture/capture.h"
 #include "host/capture/capture_scale.h"
-#include "host/capture/gif_capture.h"
 #include "pc/heap.h"
 
 #ifndef UVRA_VERSION

@@ -7,14 +7,13 @@
 
 #include "host/capture/capture.h"
 #include "host/capture/png_frames.h"
+#include "picture/store_format.h"
 
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The store's name, as the program opens it: in the current folder, with no path added.
-constexpr const char* kStoreName = "UVRA.EXE";
 // Links followed before a path is taken as it stands (Linux's own limit).
 constexpr int kMaxLinks = 40;
 
@@ -83,7 +82,7 @@ std::optional<std::string> checkFramesFolderFree(const fs::path& folder) {
 }
 
 std::optional<std::string> checkOutputs(const Options& options) {
-  std::vector<NamedPath> paths{{"the store", kStoreName}};
+  std::vector<NamedPath> paths{{"the store", uvra::kStoreFileName}};
   if (!options.tracePath.empty()) paths.push_back({"--trace", options.tracePath});
   const bool frames =
       !options.capturePath.empty() && captureKindOf(options.capturePath) == CaptureKind::Frames;

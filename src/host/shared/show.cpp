@@ -41,7 +41,7 @@ RecordingSettings recordingSettingsFor(const Options& options) {
   settings.scale = sizeFor(options);
   settings.gifFps = options.captureFps;
   settings.videoRate = options.captureRate;
-  settings.sampling = options.frameBlend ? Sampling::Blend : Sampling::Latest;
+  settings.sampling = samplingFor(options);
   settings.lossless = options.captureLossless;
   settings.stretch.from = options.captureFromMs.value_or(0) * pc::kPsPerMillisecond;
   if (options.captureToMs) settings.stretch.to = *options.captureToMs * pc::kPsPerMillisecond;
@@ -121,12 +121,11 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   std::unique_ptr<PacedDisplay> simulated;
   if (options.displayRate) {
     TraceWriter* const presents = trace.get();
-    simulated = std::make_unique<PacedDisplay>(
-        *options.displayRate, options.frameBlend ? Sampling::Blend : Sampling::Latest,
-        [presents](uint64_t vblank, pc::Picoseconds at, const Sample& sample,
-                   const DisplaySampler&) {
-          if (presents != nullptr) presents->onPresent(vblank, at, sample);
-        });
+    const PacedDisplay::Sink tell = [presents](uint64_t vblank, pc::Picoseconds at,
+                                               const Sample& sample, const DisplaySampler&) {
+      if (presents != nullptr) presents->onPresent(vblank, at, sample);
+    };
+    simulated = std::make_unique<PacedDisplay>(*options.displayRate, samplingFor(options), tell);
     display.add(simulated.get());
   }
   std::unique_ptr<Capture> capture;

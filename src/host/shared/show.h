@@ -9,12 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "host/shared/display_sampler.h"
 #include "host/shared/machine_config.h"
 #include "host/shared/options.h"
 #include "pc/display_end.h"
 #include "pc/machine.h"
 
 namespace host {
+
+// How a display or a recording at a rate chooses its pictures: the mix of --frame-blend, else the
+// latest refresh.
+[[nodiscard]] inline Sampling samplingFor(const Options& options) {
+  return options.frameBlend ? Sampling::Blend : Sampling::Latest;
+}
 
 // Hands each refresh to several display ends in turn, and ends the show when a stop signal came.
 class DisplayFanout final : public pc::DisplayEnd {

@@ -78,7 +78,7 @@ class WindowDisplay final : public ShowWindow, private PresentTarget {
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<Presenter> presenter_;
-  VblankPacing pacing_{*this, 0, options_.frameBlend ? Sampling::Blend : Sampling::Latest};
+  VblankPacing pacing_{*this, 0, samplingFor(options_)};
 
   // What the presenter holds, as Print Screen saves it: in a blend, its largest part.
   std::array<uint8_t, pc::kVideoBytes> pixels_{};
