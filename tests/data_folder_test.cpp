@@ -31,15 +31,17 @@ class DataFolderTest : public ::testing::Test {
 
 TEST_F(DataFolderTest, TheShowReadsTheStoreThereAndWritesWhereItWasStarted) {
   // The first --data is what the installed launcher passes; one given after it wins.
-  const auto run = runUvra({"--headless", "--key", "3000", "--data", "no-such-folder", "--data",
-                            "../data", "--trace", "t.jsonl", "--capture", "frames"},
-                           start_);
+  const auto run =
+      runUvra({"--headless", "--key", "3000", "--data", "no-such-folder", "--data", "../data",
+               "--trace", "t.jsonl", "--capture", "frames", "--screenshot", "1000:shot.png"},
+              start_);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto lines = readLines(start_ / "t.jsonl");
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find(R"("op":"LoadPicture")") != std::string::npos;
   }));
   EXPECT_TRUE(fs::exists(start_ / "frames" / "000000.png"));
+  EXPECT_TRUE(fs::exists(start_ / "shot.png"));
   EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1)
       << "only UVRA.EXE stays in the data folder";
 }

@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "host/capture/screenshot.h"
 #include "host/shared/frame_rate.h"
+#include "host/window/window_icon.h"
+#include "pc/dac_level.h"
 #include "pc/display_timing.h"
+#include "scratch.h"
 
 namespace {
 
@@ -236,6 +241,51 @@ TEST(DisplaySamplerTest, ADisplayStartedLaterBeginsThere) {
   EXPECT_EQ(told[0].at, from);
   EXPECT_EQ(told[0].sample.interval, pc::kPsPerSecond / 50);
   EXPECT_EQ(told.back().at, from + 49 * pc::kPsPerSecond / 50);
+}
+
+// The beam drew the top half of a refresh with one DAC and the bottom with another (a palette
+// step while the rows were drawn): what the sampler holds, and so every display and recording fed
+// by it, and a screenshot, show each row in its own colours.
+TEST(DisplaySamplerTest, ARefreshDrawnWithTwoDacsKeepsEachRowsColours) {
+  std::array<uint8_t, pc::kVideoBytes> pixels{};
+  pixels.fill(5);
+  pc::DacRegisters red{};
+  red[3 * 5] = 63;
+  pc::DacRegisters green{};
+  green[3 * 5 + 1] = 63;
+  std::vector<pc::DacRegisters> rowDacs(pc::kVideoHeight, red);
+  std::fill(rowDacs.begin() + 100, rowDacs.end(), green);
+  pc::Frame frame{1, pc::refreshStart(1), pc::VideoMode::Graphics320, pixels, red};
+  frame.rowDacs = rowDacs;
+
+  struct Row {
+    uint32_t y;
+    std::array<uint8_t, 3> rgb;
+  };
+  constexpr Row kRows[] = {
+      {0, {255, 0, 0}}, {99, {255, 0, 0}}, {100, {0, 255, 0}}, {199, {0, 255, 0}}};
+
+  host::DisplaySampler sampler(Sampling::Latest);
+  sampler.add(frame);
+  const host::HeldRefresh& held = sampler.refresh(1);
+  const scratch::Folder folder;
+  const std::string shot = (folder / "shot.png").string();
+  ASSERT_EQ(host::writeScreenshot(frame, host::defaultScreenshotScale(), shot), "");
+  const std::string png = scratch::readText(shot);
+  const auto decoded =
+      host::decodePng(std::span(reinterpret_cast<const unsigned char*>(png.data()), png.size()));
+  ASSERT_TRUE(decoded.has_value());
+
+  for (const Row& row : kRows) {
+    SCOPED_TRACE("row " + std::to_string(row.y));
+    const uint8_t index = held.pixels[row.y * pc::kVideoWidth + 17];
+    for (size_t c = 0; c < 3; ++c) {
+      EXPECT_EQ(pc::dacTo8Bit(held.dac[3 * index + c]), row.rgb[c]) << "held, channel " << c;
+      // The screenshot's pixels are 5 x 6 blocks of the refresh's.
+      const size_t at = (size_t{row.y} * 6 * decoded->width + 17 * 5) * 4;
+      EXPECT_EQ(decoded->rgba[at + c], row.rgb[c]) << "screenshot, channel " << c;
+    }
+  }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(PicturesOptionTest, PlaysTheShowOfUvraPacksStoreAndLeavesNoFolderHoweverI
     int exitCode;
   };
   const Case kCases[] = {
-      {"two pictures, to the end", {"one.png", "two.png"}, {}, 0},
+      {"two pictures, to the end", {"one.png", "two.png"}, {"--screenshot", "1000:shot.png"}, 0},
       {"one panorama", {"wide.png"}, {}, 0},
       {"Ctrl-Break", {"one.png", "two.png"}, {"--key", "3000:ctrl-break"}, 255},
       {"an error stop", {"one.png", "two.png"}, {"--heap", "100000"}, 203},
@@ -79,8 +79,13 @@ TEST_F(PicturesOptionTest, PlaysTheShowOfUvraPacksStoreAndLeavesNoFolderHoweverI
     std::vector<std::string> fromPictures = show;
     fromPictures.insert(fromPictures.end(), {"--trace", "pictures.jsonl", "--pictures"});
     fromPictures.insert(fromPictures.end(), c.pictures.begin(), c.pictures.end());
+    fs::remove(folder_ / "shot.png");
     const auto run = runUvra(fromPictures, folder_.path(), tmpdir());
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    // Outputs land where uvra was started, not in the folder that goes.
+    if (!c.options.empty() && c.options[0] == "--screenshot") {
+      EXPECT_TRUE(fs::exists(folder_ / "shot.png"));
+    }
     EXPECT_NE(run.err.find("uvra: PSNR against the input: picture 1 "), std::string::npos)
         << "what the packer chose goes to standard error: " << run.err;
     EXPECT_EQ(testing_run::readLines(folder_ / "pictures.jsonl"),

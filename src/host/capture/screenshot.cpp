@@ -1,6 +1,7 @@
 #include "host/capture/screenshot.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -15,9 +16,12 @@ CaptureScale defaultScreenshotScale() {
 
 std::string writeScreenshot(const pc::Frame& frame, const CaptureScale& scale,
                             const std::string& path) {
+  // Rows the beam drew with different DACs keep their own colours, through one palette.
+  const auto oneDac = std::make_unique<IndexedPicture>();
+  const pc::Frame single = withSingleDac(frame, *oneDac);
   std::vector<uint8_t> scaled;
-  scale.scale(frame.pixels, kWholeRefresh, scaled);
-  return writeIndexedPng(path, scale.width(), scale.height(), scaled, rgbPaletteOf(frame.dac));
+  scale.scale(single.pixels, kWholeRefresh, scaled);
+  return writeIndexedPng(path, scale.width(), scale.height(), scaled, rgbPaletteOf(single.dac));
 }
 
 Screenshots::Screenshots(std::vector<ScreenshotAt> shots, CaptureScale scale)

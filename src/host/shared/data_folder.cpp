@@ -21,6 +21,7 @@ void enterDataFolder(Options& options) {
   if (options.dataPath.empty()) return;
   makeAbsolute(options.tracePath);
   makeAbsolute(options.capturePath);
+  for (ScreenshotRequest& shot : options.screenshots) makeAbsolute(shot.path);
   std::error_code error;
   std::filesystem::current_path(options.dataPath, error);
   if (error) {

@@ -31,11 +31,14 @@ void DisplaySampler::add(const pc::Frame& frame) {
     held = std::move(spare_.back());
     spare_.pop_back();
   }
-  held->number = frame.number;
-  held->start = frame.time;
-  held->mode = frame.mode;
-  std::copy(frame.pixels.begin(), frame.pixels.end(), held->pixels.begin());
-  std::copy(frame.dac.begin(), frame.dac.end(), held->dac.begin());
+  // A refresh whose rows the beam drew with different DACs is held through one, so that every
+  // display and recording fed from here shows each row in the colours it was drawn with.
+  const pc::Frame single = withSingleDac(frame, oneDac_);
+  held->number = single.number;
+  held->start = single.time;
+  held->mode = single.mode;
+  std::copy(single.pixels.begin(), single.pixels.end(), held->pixels.begin());
+  std::copy(single.dac.begin(), single.dac.end(), held->dac.begin());
   if (held_.empty()) firstStart_ = frame.time;
   held_.push_back(std::move(held));
 }

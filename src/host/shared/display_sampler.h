@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/shared/colour.h"
 #include "host/shared/frame_rate.h"
 #include "pc/display_end.h"
 
@@ -91,6 +92,7 @@ class DisplaySampler {
   pc::Picoseconds firstStart_ = 0;
   std::deque<std::unique_ptr<HeldRefresh>> held_;
   std::vector<std::unique_ptr<HeldRefresh>> spare_;  // let go of, kept for the next refreshes
+  IndexedPicture oneDac_;                            // a refresh of several DACs, through one
 };
 
 // A display whose vblanks come at a fixed rate, from its first refresh (or a later starting time)
