@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -190,6 +191,89 @@ TEST_F(PackPhotoTest, EveryKindOfPictureLoadsBackInOneVgaPalette) {
     if (c.panorama) {
       EXPECT_EQ(outcome.secondInput->width, pack::kSecondShownColumns);
     }
+  }
+}
+
+// A JPEG of image as a camera writes one: an Exif segment right after its start-of-image marker,
+// in either byte order, whose one entry is the Orientation tag.
+std::vector<uint8_t> jpegWithOrientation(const pack::RgbImage& image, int orientation,
+                                         bool bigEndian) {
+  std::vector<uint8_t> jpeg;
+  const auto append = [](void* to, void* data, int size) {
+    auto& out = *static_cast<std::vector<uint8_t>*>(to);
+    out.insert(out.end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  // At 100 no colour is subsampled, so flat blocks decode alike however they are laid out.
+  EXPECT_NE(
+      stbi_write_jpg_to_func(append, &jpeg, image.width, image.height, 3, image.rgb.data(), 100),
+      0);
+  std::vector<uint8_t> segment{0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  const auto number = [&](uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) {
+      const int shift = 8 * (bigEndian ? bytes - 1 - k : k);
+      segment.push_back(static_cast<uint8_t>(value >> shift));
+    }
+  };
+  segment.insert(segment.end(), {uint8_t(bigEndian ? 'M' : 'I'), uint8_t(bigEndian ? 'M' : 'I')});
+  number(42, 2), number(8, 4);  // the TIFF header, its first directory right after it
+  number(1, 2);                 // one entry: Orientation, one SHORT
+  number(0x0112, 2), number(3, 2), number(1, 4), number(uint32_t(orientation), 2), number(0, 2);
+  number(0, 4);                                           // no next directory
+  segment[3] = static_cast<uint8_t>(segment.size() - 2);  // counting itself, not the marker
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+  return jpeg;
+}
+
+// A photo stored as its camera's sensor saw it comes out of the store upright, whichever of the
+// eight ways its Exif Orientation tag records.
+TEST_F(PackPhotoTest, AJpegComesOutUprightWhicheverWayItsCameraStoredIt) {
+  // Upright, 2:1 in four flat quadrants, each a whole number of 8x8 blocks either way round.
+  const uint8_t kColours[][3] = {{200, 40, 40}, {40, 180, 60}, {40, 60, 200}, {230, 210, 50}};
+  const auto quadrants = [&](int width, int height, const char* layout) {
+    pack::RgbImage image = pack::blackImage(width, height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* colour = kColours[layout[(2 * y / height) * 2 + 2 * x / width] - 'A'];
+        std::copy(colour, colour + 3, &image.rgb[3 * (static_cast<size_t>(y) * width + x)]);
+      }
+    }
+    return image;
+  };
+  const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  write("upright.jpg", jpegWithOrientation(quadrants(64, 32, "ABCD"), 1, false));
+
+  struct Case {
+    int orientation;
+    const char* stored;  // the stored picture's quadrants, row by row, of the upright's ABCD
+    bool bigEndian;
+  };
+  const Case kCases[] = {
+      {1, "ABCD", false}, {2, "BADC", true},  {3, "DCBA", false},
+      {4, "CDAB", true},  {5, "ACBD", false}, {6, "BDAC", true},
+      {7, "DBCA", false}, {8, "CADB", true},  {9, "ABCD", false},  // no such orientation: as stored
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.orientation);
+    const bool sideways = c.orientation >= 5 && c.orientation <= 8;
+    write("stored.jpg",
+          jpegWithOrientation(sideways ? quadrants(32, 64, c.stored) : quadrants(64, 32, c.stored),
+                              c.orientation, c.bigEndian));
+    pack::PackRequest request;
+    request.pictures = {path("stored.jpg"), path("upright.jpg")};
+    pack::PackOutcome outcome;
+    const testing_store::Loaded loaded = packAndLoad(request, outcome);
+    // What is fitted, reported on and shown is the upright picture, as the one stored upright.
+    const std::vector<uint8_t>& turned = outcome.firstInput->rgb;
+    const std::vector<uint8_t>& upright = outcome.secondInput->rgb;
+    int worst = 0;
+    for (size_t i = 0; i < turned.size(); ++i)
+      worst = std::max(worst, std::abs(turned[i] - upright[i]));
+    EXPECT_LE(worst, 4);
+    EXPECT_NEAR(pack::psnr(*outcome.secondInput, loaded.first, 320, loaded.palette),
+                pack::psnr(*outcome.secondInput, loaded.second, 320, loaded.palette), 0.5);
   }
 }
 

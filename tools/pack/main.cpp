@@ -27,10 +27,11 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Packs two pictures, or one panorama, into a picture store for uvra, which reads it from\n"
       "UVRA.EXE in the folder it runs in. Any PNG, JPEG, BMP, GIF or TGA serves: each is\n"
-      "resampled to fill 320x200 as shown at 4:3, and both get one VGA palette (entry 0 black,\n"
-      "entry 1 dark), dithered. Two 320x200 8-bit indexed PNGs that already share one palette\n"
-      "with entry 0 black are coded as they are. When picture 1 does not fit, its dithering and\n"
-      "then the colours are lowered until it does, and uvra-pack says so.",
+      "turned upright as its camera recorded (a JPEG's Exif orientation), resampled to fill\n"
+      "320x200 as shown at 4:3, and both get one VGA palette (entry 0 black, entry 1 dark),\n"
+      "dithered. Two 320x200 8-bit indexed PNGs that already share one palette with entry 0\n"
+      "black are coded as they are. When picture 1 does not fit, its dithering and then the\n"
+      "colours are lowered until it does, and uvra-pack says so.",
       "uvra-pack"};
   std::string out = uvra::kStoreFileName;
   std::string panorama;

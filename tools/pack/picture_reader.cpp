@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 
+#include "pack/orientation.h"
 #include "pack/pack_error.h"
 
 namespace pack {
@@ -43,7 +45,8 @@ RgbImage readPicture(std::span<const uint8_t> bytes, const std::string& name) {
       image.rgb[3 * i + c] = static_cast<uint8_t>((p[c] * p[3] + 127) / 255);
     }
   }
-  return image;
+  // A photo stored sideways is turned as its camera recorded, before anything is fitted to it.
+  return turnedUpright(std::move(image), exifOrientation(bytes));
 }
 
 RgbImage readPicture(const std::string& path) {

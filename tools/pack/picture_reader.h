@@ -1,5 +1,6 @@
 // Reads any picture a user has (PNG of every colour type and depth, JPEG, BMP, GIF, TGA, PSD,
-// PNM, HDR) as 8-bit RGB, transparency shown over black.
+// PNM, HDR) as 8-bit RGB, transparency shown over black, and a JPEG turned upright as its Exif
+// orientation says.
 #pragma once
 
 #include <cstdint>
