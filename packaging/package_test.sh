@@ -34,7 +34,7 @@ echo "package: built $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "package: Depends: $depends"
-for library in libc6 libpng16; do
+for library in libc6 libpng16 libexif12; do
   [[ $depends == *"$library"* ]] || fail "Depends does not name $library: '$depends'"
 done
 
