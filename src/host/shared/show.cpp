@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "host/capture/capture.h"
 #include "host/capture/screenshot.h"
@@ -61,6 +63,22 @@ class EndWhenDone final : public pc::DisplayEnd {
   pc::Machine& machine_;
   const Screenshots& screenshots_;
 };
+
+// The one line for a show that ran to its end with no frame recorded, naming what was asked of
+// the recording that the show never reached.
+std::string nothingRecorded(const Options& options, pc::Picoseconds end) {
+  std::vector<std::string> asked;
+  if (options.captureFromMs)
+    asked.push_back("--capture-from " + std::to_string(*options.captureFromMs));
+  if (options.captureToMs) asked.push_back("--capture-to " + std::to_string(*options.captureToMs));
+  if (options.captureRate) asked.push_back("--capture-rate " + options.captureRate->fraction());
+  std::string given;
+  for (const std::string& option : asked) given += (given.empty() ? " (" : ", ") + option;
+  if (!given.empty()) given += ")";
+  return "the show ended at " + std::to_string(end / pc::kPsPerMillisecond) +
+         " ms with no frame recorded to " + options.capturePath + given +
+         "; end it later with --key, or record another stretch";
+}
 
 }  // namespace
 
@@ -158,8 +176,13 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
 
   const int code = machine.run([] { uvra::RunIntro(); });
   if (capture) capture->finish();
-  if (screenshots) screenshots->finish();
   if (trace) trace->finish();
+  // Only a show that ran to its end owes what was asked of it; one that a stop or the program's
+  // own error ended keeps its exit code, which tells why.
+  if (code == 0 && capture && capture->framesRecorded() == 0) {
+    throw std::runtime_error(nothingRecorded(options, machine.now()));
+  }
+  if (code == 0 && screenshots) screenshots->finish();
 
   ShowStats figures;
   figures.virtualTime = machine.now();
