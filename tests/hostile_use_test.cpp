@@ -169,6 +169,15 @@ const Case kCases[] = {
      .exitCode = 1,
      .line = "no frame recorded to fr (--capture-from 1000, --capture-to 1001)",
      .adds = {"fr"}},
+    // A screenshot that could never be written: told before the show, nothing recorded meanwhile.
+    {.what = "a screenshot in a missing folder",
+     .arguments = {"--key", "0", "--capture", "fr", "--screenshot", "2000:none/a.png"},
+     .exitCode = 1,
+     .line = "cannot write the screenshot none/a.png: there is no folder none"},
+    {.what = "a screenshot named as a folder",
+     .arguments = {"--key", "0", "--trace", "t.jsonl", "--screenshot", "2000:shots/"},
+     .exitCode = 1,
+     .line = "cannot write the screenshot shots/: it names a folder"},
     // A show the program's own error or a stop ended owes no screenshot: its exit code tells why.
     {.what = "a screenshot of a show whose store is refused",
      .before = Before::FifoStore,

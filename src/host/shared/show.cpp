@@ -130,6 +130,17 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   DisplayFanout display(machine);
   machine.setDisplayEnd(&display);
 
+  // Made first, so that a screenshot that could never be written is told before any output.
+  std::unique_ptr<Screenshots> screenshots;
+  std::unique_ptr<EndWhenDone> endAfterScreenshots;
+  if (!options.screenshots.empty()) {
+    std::vector<ScreenshotAt> shots;
+    for (const ScreenshotRequest& request : options.screenshots) {
+      shots.push_back({request.ms * pc::kPsPerMillisecond, request.path});
+    }
+    screenshots = std::make_unique<Screenshots>(
+        std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()));
+  }
   std::unique_ptr<TraceWriter> trace;
   if (!options.tracePath.empty()) {
     trace = std::make_unique<TraceWriter>(options.tracePath);
@@ -151,15 +162,7 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
     capture = makeCapture(options.capturePath, recordingSettingsFor(options));
     display.add(capture.get());
   }
-  std::unique_ptr<Screenshots> screenshots;
-  std::unique_ptr<EndWhenDone> endAfterScreenshots;
-  if (!options.screenshots.empty()) {
-    std::vector<ScreenshotAt> shots;
-    for (const ScreenshotRequest& request : options.screenshots) {
-      shots.push_back({request.ms * pc::kPsPerMillisecond, request.path});
-    }
-    screenshots = std::make_unique<Screenshots>(
-        std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()));
+  if (screenshots) {
     display.add(screenshots.get());
     // Pictures alone: the show ends once the last is taken.
     if (options.headless && !capture && !trace && !simulated) {
