@@ -1,6 +1,7 @@
 // uvra used as a careless or hostile user would: numbers in other bases, kinds the help does not
 // offer, outputs that name each other or the store, a frames folder of an older run, a store that
-// is a FIFO or a device, and stops while the show is blocked. Each row says what it exits with,
+// is a FIFO or a device, moments past the clock's reach or the show's end, pictures that are not
+// files, and stops while the show is blocked. Each row says what it exits with,
 // the line it writes, and that the folder's files are as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -33,6 +34,7 @@ enum class Before {
   DeviceStore,     // UVRA.EXE is a link to /dev/null
   StandInFfmpeg,   // bin/ffmpeg starts, says so in ffmpeg-started, and never reads
   TraceFifo,       // t.fifo is a FIFO that nobody reads
+  OddPictures,     // pics/ is a folder and pic.fifo a FIFO that nobody writes
 };
 
 struct Case {
@@ -141,6 +143,62 @@ const Case kCases[] = {
      .arguments = {"--key", "0"},
      .exitCode = 5,
      .outLine = "Runtime error 005 at"},
+    // Moments past what the machine clock's picoseconds hold, which would wrap round to one early
+    // in the show.
+    {.what = "a key past the machine clock's reach",
+     .arguments = {"--key", "18446744074"},
+     .exitCode = 64,
+     .line = "--key wants"},
+    {.what = "a screenshot past the machine clock's reach",
+     .arguments = {"--screenshot", "18446744074:a.png"},
+     .exitCode = 64,
+     .line = "--screenshot wants"},
+    {.what = "a recording from past the machine clock's reach",
+     .arguments = {"--capture-from", "18446744074", "--capture", "fr"},
+     .exitCode = 64,
+     .line = "--capture-from"},
+    // What the show never reached: said in one line with exit 1, not a recording of nothing.
+    {.what = "a GIF from after the show's end",
+     .arguments = {"--key", "0", "--capture-from", "30000", "--capture", "s.gif"},
+     .exitCode = 1,
+     .line = "no frame recorded to s.gif (--capture-from 30000)",
+     .adds = {"s.gif"}},
+    {.what = "frames between two refreshes",
+     .arguments = {"--key", "0", "--capture-from", "1000", "--capture-to", "1001", "--capture",
+                   "fr"},
+     .exitCode = 1,
+     .line = "no frame recorded to fr (--capture-from 1000, --capture-to 1001)",
+     .adds = {"fr"}},
+    // A screenshot that could never be written: told before the show, nothing recorded meanwhile.
+    {.what = "a screenshot in a missing folder",
+     .arguments = {"--key", "0", "--capture", "fr", "--screenshot", "2000:none/a.png"},
+     .exitCode = 1,
+     .line = "cannot write the screenshot none/a.png: there is no folder none"},
+    {.what = "a screenshot named as a folder",
+     .arguments = {"--key", "0", "--trace", "t.jsonl", "--screenshot", "2000:shots/"},
+     .exitCode = 1,
+     .line = "cannot write the screenshot shots/: it names a folder"},
+    // A show the program's own error or a stop ended owes no screenshot: its exit code tells why.
+    {.what = "a screenshot of a show whose store is refused",
+     .before = Before::FifoStore,
+     .arguments = {"--screenshot", "1000:a.png"},
+     .exitCode = 5,
+     .outLine = "Runtime error 005 at"},
+    {.what = "SIGTERM before the screenshot",
+     .arguments = {"--key", "3600000", "--screenshot", "3600000:a.png"},
+     .exitCode = 255,
+     .stop = SIGTERM},
+    // Pictures that are not files: refused at once, a FIFO without waiting for a writer.
+    {.what = "pictures from a folder",
+     .before = Before::OddPictures,
+     .arguments = {"--pictures", "pics"},
+     .exitCode = 1,
+     .line = "pics is a folder"},
+    {.what = "a picture that is a FIFO",
+     .before = Before::OddPictures,
+     .arguments = {"--pictures", "pic.fifo"},
+     .exitCode = 1,
+     .line = "pic.fifo is a FIFO"},
     // Stops while the show is blocked, or under way: 255, the recording finished as it is.
     {.what = "SIGTERM while ffmpeg does not read",
      .before = Before::StandInFfmpeg,
@@ -226,6 +284,10 @@ class HostileUseTest : public ::testing::Test {
     }
     if (before == Before::TraceFifo) {
       ASSERT_EQ(::mkfifo((folder_ / "t.fifo").c_str(), 0644), 0);
+    }
+    if (before == Before::OddPictures) {
+      fs::create_directory(folder_ / "pics");
+      ASSERT_EQ(::mkfifo((folder_ / "pic.fifo").c_str(), 0644), 0);
     }
   }
 
@@ -316,6 +378,9 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     expectStoreUntouched(c.before);
     if (c.before == Before::TraceFifo) {
       EXPECT_TRUE(fs::is_fifo(folder_ / "t.fifo"));
+    }
+    if (c.before == Before::OddPictures) {
+      EXPECT_TRUE(fs::is_fifo(folder_ / "pic.fifo"));
     }
     if (c.stop && *c.stop == SIGHUP) {
       // The GIF was finished: it ends with its trailer.

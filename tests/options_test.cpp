@@ -24,6 +24,8 @@ TEST(OptionsTest, KeyPressesNameATimeAndAKey) {
       {"5:shift", true, 5, pc::KeyEffect::Nothing, 0, 0},
       {"5:ctrl-break", true, 5, pc::KeyEffect::CtrlBreak, 0, 0},
       {"9:z", true, 9, pc::KeyEffect::Key, 'z', 0x2C},
+      {"10000000000", true, 10'000'000'000, pc::KeyEffect::Key, ' ', 0x39},
+      {"10000000001", false, 0, {}, 0, 0},  // past the machine clock's reach, it would wrap
       {"", false, 0, {}, 0, 0},
       {"-5", false, 0, {}, 0, 0},
       {"12ms", false, 0, {}, 0, 0},

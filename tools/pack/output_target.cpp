@@ -7,9 +7,8 @@
 #include "pack/pack_error.h"
 
 namespace pack {
-namespace {
 
-const char* kindOf(mode_t mode) {
+const char* fileKindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
@@ -17,8 +16,6 @@ const char* kindOf(mode_t mode) {
   if (S_ISSOCK(mode)) return "a socket";
   return "not a regular file";
 }
-
-}  // namespace
 
 std::filesystem::path replacedBy(const std::filesystem::path& path) {
   std::error_code error;
@@ -38,7 +35,7 @@ void checkOutput(const std::filesystem::path& path, std::span<const std::string>
     }
   }
   if (!S_ISREG(out.st_mode)) {
-    throw PackError(path.string() + " is " + kindOf(out.st_mode) +
+    throw PackError(path.string() + " is " + fileKindOf(out.st_mode) +
                     ", which uvra-pack will not replace: name a file to write");
   }
 }

@@ -1,11 +1,16 @@
 // Where the packer may write: never over one of its inputs, never over anything but a file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <span>
 #include <string>
 
 namespace pack {
+
+// What a file of mode is, as a message names it: "a folder", "a FIFO", "a character device", ...
+[[nodiscard]] const char* fileKindOf(mode_t mode);
 
 // The file that writing to path replaces: path itself, or the file a symbolic link at path
 // leads to.

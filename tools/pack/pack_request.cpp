@@ -1,7 +1,6 @@
 #include "pack/pack_request.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "pack/pack_error.h"
@@ -12,11 +11,6 @@
 
 namespace pack {
 namespace {
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Whether bytes start as a PNG of 320x200 8-bit palette indices (its header, IHDR, comes first).
 bool isScreenIndexedPng(std::span<const uint8_t> bytes) {
@@ -52,7 +46,7 @@ std::optional<PackOutcome> keptPalette(const PackRequest& request,
   if (request.panorama || request.palette == PaletteChoice::Make) return std::nullopt;
   std::vector<IndexedPicture> indexed;
   for (const std::string& path : request.pictures) {
-    const std::vector<uint8_t> bytes = fileBytes(path);
+    const std::vector<uint8_t> bytes = readInputFile(path);
     if (!isScreenIndexedPng(bytes)) {
       if (request.palette == PaletteChoice::Keep) {
         throw PackError(path + ": --keep-palette needs 320x200 PNGs of 8-bit palette indices");

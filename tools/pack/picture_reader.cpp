@@ -1,16 +1,18 @@
 #include "pack/picture_reader.h"
 
+#include <fcntl.h>
 #include <stb_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <utility>
 
 #include "pack/orientation.h"
+#include "pack/output_target.h"
 #include "pack/pack_error.h"
 
 namespace pack {
@@ -22,7 +24,35 @@ struct StbiFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
+struct FdCloser {
+  int fd;
+  explicit FdCloser(int opened) : fd(opened) {}
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+  ~FdCloser() { ::close(fd); }
+};
+
 }  // namespace
+
+std::vector<uint8_t> readInputFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw PackError(path + ": " + std::strerror(errno));
+  const FdCloser closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw PackError(path + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) {
+    throw PackError(path + " is " + fileKindOf(info.st_mode) + ", not a picture file");
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t block[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw PackError(path + ": " + std::strerror(errno));
+    if (n == 0) return bytes;
+    bytes.insert(bytes.end(), block, block + n);
+  }
+}
 
 RgbImage readPicture(std::span<const uint8_t> bytes, const std::string& name) {
   if (bytes.size() > static_cast<size_t>(INT_MAX)) throw PackError(name + ": too large a file");
@@ -50,12 +80,7 @@ RgbImage readPicture(std::span<const uint8_t> bytes, const std::string& name) {
 }
 
 RgbImage readPicture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PackError(path + ": " + std::strerror(errno));
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>()};
-  if (in.bad()) throw PackError(path + ": " + std::strerror(errno));
-  return readPicture(bytes, path);
+  return readPicture(readInputFile(path), path);
 }
 
 }  // namespace pack

@@ -6,10 +6,16 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pack/rgb_image.h"
 
 namespace pack {
+
+// The bytes of the input file path. Opened without waiting and refused, in one line naming it,
+// when it is anything but a regular file: a folder, a device, or a FIFO whose open or read could
+// wait for ever for a writer.
+[[nodiscard]] std::vector<uint8_t> readInputFile(const std::string& path);
 
 // Reads path; throws PackError, naming the file, when it is missing or not a picture.
 [[nodiscard]] RgbImage readPicture(const std::string& path);

@@ -18,6 +18,15 @@ class Capture : public pc::DisplayEnd {
  public:
   // Completes the recording; throws std::runtime_error with one clear line when it can't.
   virtual void finish() {}
+  // The frames of the show recorded so far (a GIF's black stand-in for a show that ended before
+  // its first refresh is none of them).
+  [[nodiscard]] uint64_t framesRecorded() const { return framesRecorded_; }
+
+ protected:
+  void countFrame() { ++framesRecorded_; }
+
+ private:
+  uint64_t framesRecorded_ = 0;
 };
 
 // The default --capture-scale of a GIF and of a video; PNG frames without one are the refresh

@@ -140,6 +140,7 @@ void GifCapture::refresh(const pc::Frame& drawn) {
 
 void GifCapture::show(const pc::Frame& picture, pc::Picoseconds start, pc::Picoseconds end) {
   shownUntil_ = end;
+  countFrame();
   if (!started_) {
     this->start(picture, start);
     return;

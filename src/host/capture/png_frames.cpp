@@ -52,6 +52,7 @@ void PngFrames::refresh(const pc::Frame& drawn) {
   }
   if (!error.empty()) throw std::runtime_error("cannot write the frame " + path + ": " + error);
   ++written_;
+  countFrame();
 }
 
 }  // namespace host

@@ -1,6 +1,11 @@
 #include "host/capture/screenshot.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -26,6 +31,24 @@ std::string writeScreenshot(const pc::Frame& frame, const CaptureScale& scale,
 
 Screenshots::Screenshots(std::vector<ScreenshotAt> shots, CaptureScale scale)
     : shots_(std::move(shots)), scale_(scale) {
+  // Told now, not once the show has run to the moment: a folder that is missing or can't be
+  // written, or a folder where the file would go.
+  for (const ScreenshotAt& shot : shots_) {
+    const std::filesystem::path path(shot.path);
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    std::error_code ec;
+    std::string why;
+    if (!path.has_filename() || std::filesystem::is_directory(path, ec)) {
+      why = "it names a folder";
+    } else if (!std::filesystem::is_directory(folder, ec)) {
+      why = "there is no folder " + folder.string();
+    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+      why = folder.string() + ": " + std::strerror(errno);
+    }
+    if (!why.empty()) {
+      throw std::runtime_error("cannot write the screenshot " + shot.path + ": " + why);
+    }
+  }
   std::stable_sort(shots_.begin(), shots_.end(),
                    [](const ScreenshotAt& a, const ScreenshotAt& b) { return a.at < b.at; });
 }

@@ -339,6 +339,7 @@ void VideoCapture::send() {
     throw std::runtime_error("ffmpeg stopped taking frames for " + path_ + " (" +
                              (why.empty() ? "it closed its input" : why) + ")");
   }
+  countFrame();
 }
 
 void VideoCapture::finish() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 
 namespace host {
 namespace {
@@ -33,8 +34,9 @@ std::optional<KeyPress> parseKeyPress(const std::string& text, std::string& erro
   KeyPress press;
   const auto [end, ec] = std::from_chars(msText.data(), msText.data() + msText.size(), press.ms);
   if (msText.empty() || ec != std::errc() || end != msText.data() + msText.size() ||
-      press.ms > 100'000'000'000ull) {
-    error = "--key wants MS[:NAME] with MS a whole number of milliseconds, not '" + text + "'";
+      press.ms > kMaxMachineMs) {
+    error = "--key wants MS[:NAME] with MS a whole number of milliseconds up to " +
+            std::to_string(kMaxMachineMs) + ", not '" + text + "'";
     return std::nullopt;
   }
   const auto key = pc::findNamedKey(name);

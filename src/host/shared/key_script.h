@@ -12,6 +12,11 @@
 
 namespace host {
 
+// The latest moment of the machine clock the command line and the page can name: 10,000,000,000
+// ms, about 115 days, well inside the 213 days the clock's picoseconds hold, so that no moment
+// named wraps round to one early in the show.
+inline constexpr uint64_t kMaxMachineMs = 10'000'000'000;
+
 // A key of the key script: pressed at a moment of the machine clock.
 struct KeyPress {
   uint64_t ms = 0;

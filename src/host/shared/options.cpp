@@ -150,9 +150,9 @@ std::string recordingOptionsRefused(const Given& entries, Options& options) {
     const char* end = entry.data() + (colon == std::string::npos ? entry.size() : colon);
     const auto [stop, ec] = std::from_chars(entry.data(), end, ms);
     if (colon == std::string::npos || colon == 0 || ec != std::errc() || stop != end ||
-        colon + 1 == entry.size()) {
-      return "--screenshot wants MS:FILE.png, a whole number of milliseconds and a file, not '" +
-             entry + "'";
+        ms > kMaxMachineMs || colon + 1 == entry.size()) {
+      return "--screenshot wants MS:FILE.png, a whole number of milliseconds up to " +
+             std::to_string(kMaxMachineMs) + " and a file, not '" + entry + "'";
     }
     options.screenshots.push_back({ms, entry.substr(colon + 1)});
   }
@@ -307,10 +307,10 @@ void addRecordingOptions(CLI::App& app, Options& options, Given& entries) {
                      "320, rows repeated whole; 1600x1200 makes every pixel a 5 x 6 block")
           ->type_name("WxH");
   entries.captureFromOption =
-      addNumber(app, "--capture-from", entries.captureFrom, 0, kAnyNumber,
+      addNumber(app, "--capture-from", entries.captureFrom, 0, kMaxMachineMs,
                 "record from virtual time MS on (the show before it runs unrecorded)")
           ->type_name("MS");
-  entries.captureToOption = addNumber(app, "--capture-to", entries.captureTo, 0, kAnyNumber,
+  entries.captureToOption = addNumber(app, "--capture-to", entries.captureTo, 0, kMaxMachineMs,
                                       "record up to virtual time MS (the show goes on, unrecorded)")
                                 ->type_name("MS");
   addRepeatable(app, "--screenshot", entries.screenshots, "MS:FILE.png",

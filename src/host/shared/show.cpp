@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "host/capture/capture.h"
 #include "host/capture/screenshot.h"
@@ -62,6 +64,22 @@ class EndWhenDone final : public pc::DisplayEnd {
   const Screenshots& screenshots_;
 };
 
+// The one line for a show that ran to its end with no frame recorded, naming what was asked of
+// the recording that the show never reached.
+std::string nothingRecorded(const Options& options, pc::Picoseconds end) {
+  std::vector<std::string> asked;
+  if (options.captureFromMs)
+    asked.push_back("--capture-from " + std::to_string(*options.captureFromMs));
+  if (options.captureToMs) asked.push_back("--capture-to " + std::to_string(*options.captureToMs));
+  if (options.captureRate) asked.push_back("--capture-rate " + options.captureRate->fraction());
+  std::string given;
+  for (const std::string& option : asked) given += (given.empty() ? " (" : ", ") + option;
+  if (!given.empty()) given += ")";
+  return "the show ended at " + std::to_string(end / pc::kPsPerMillisecond) +
+         " ms with no frame recorded to " + options.capturePath + given +
+         "; end it later with --key, or record another stretch";
+}
+
 }  // namespace
 
 void DisplayFanout::refresh(const pc::Frame& frame) {
@@ -112,6 +130,17 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   DisplayFanout display(machine);
   machine.setDisplayEnd(&display);
 
+  // Made first, so that a screenshot that could never be written is told before any output.
+  std::unique_ptr<Screenshots> screenshots;
+  std::unique_ptr<EndWhenDone> endAfterScreenshots;
+  if (!options.screenshots.empty()) {
+    std::vector<ScreenshotAt> shots;
+    for (const ScreenshotRequest& request : options.screenshots) {
+      shots.push_back({request.ms * pc::kPsPerMillisecond, request.path});
+    }
+    screenshots = std::make_unique<Screenshots>(
+        std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()));
+  }
   std::unique_ptr<TraceWriter> trace;
   if (!options.tracePath.empty()) {
     trace = std::make_unique<TraceWriter>(options.tracePath);
@@ -133,15 +162,7 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
     capture = makeCapture(options.capturePath, recordingSettingsFor(options));
     display.add(capture.get());
   }
-  std::unique_ptr<Screenshots> screenshots;
-  std::unique_ptr<EndWhenDone> endAfterScreenshots;
-  if (!options.screenshots.empty()) {
-    std::vector<ScreenshotAt> shots;
-    for (const ScreenshotRequest& request : options.screenshots) {
-      shots.push_back({request.ms * pc::kPsPerMillisecond, request.path});
-    }
-    screenshots = std::make_unique<Screenshots>(
-        std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()));
+  if (screenshots) {
     display.add(screenshots.get());
     // Pictures alone: the show ends once the last is taken.
     if (options.headless && !capture && !trace && !simulated) {
@@ -158,8 +179,13 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
 
   const int code = machine.run([] { uvra::RunIntro(); });
   if (capture) capture->finish();
-  if (screenshots) screenshots->finish();
   if (trace) trace->finish();
+  // Only a show that ran to its end owes what was asked of it; one that a stop or the program's
+  // own error ended keeps its exit code, which tells why.
+  if (code == 0 && capture && capture->framesRecorded() == 0) {
+    throw std::runtime_error(nothingRecorded(options, machine.now()));
+  }
+  if (code == 0 && screenshots) screenshots->finish();
 
   ShowStats figures;
   figures.virtualTime = machine.now();
