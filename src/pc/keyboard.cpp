@@ -14,11 +14,6 @@ void Keyboard::pressBreak() {
   press(BiosKey{0, 0});
 }
 
-std::optional<BiosKey> Keyboard::peek() const {
-  if (count_ == 0) return std::nullopt;
-  return keys_[head_];
-}
-
 BiosKey Keyboard::take() {
   const BiosKey key = keys_[head_];
   head_ = (head_ + 1) % kCapacity;

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace pc {
 
@@ -25,8 +24,6 @@ class Keyboard {
   // Ctrl-Break: remembered for the run time, and the empty key (0, 0) goes into the buffer.
   void pressBreak();
 
-  // The service's test: the key that a read would take next, without taking it.
-  [[nodiscard]] std::optional<BiosKey> peek() const;
   // The service's read: takes the oldest key; the buffer must not be empty.
   BiosKey take();
   [[nodiscard]] bool empty() const { return count_ == 0; }
