@@ -417,7 +417,7 @@ TEST(PackOutputTest, RefusesToWriteOverAnInputOrAnythingButAFile) {
   // A symbolic link to a store is followed, and the store it leads to replaced.
   std::filesystem::create_symlink("new/er/UVRA.EXE", folder / "link.EXE");
   const testing_run::Outcome run = testing_run::runProgram(
-      UVRA_PACK_EXECUTABLE, {"--out", "link.EXE", "b.png", "a.png"}, folder.path());
+      UVRA_PACK_EXECUTABLE, {"--force", "--out", "link.EXE", "b.png", "a.png"}, folder.path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.EXE"));
   EXPECT_EQ(testing_store::loadStore(folder / "new/er/UVRA.EXE").first,
