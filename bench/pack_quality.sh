@@ -33,7 +33,7 @@ echo "| picture 1 + picture 2 | picture | uvra-pack PSNR | pngquant PSNR | behin
 echo "|---|---|---|---|---|---|"
 for pair in "rose wizard" "wizard rose" "logo plasma" "plasma logo"; do
   set -- $pair
-  line=$("$pack" --out "$work/UVRA.EXE" "$work/$1.png" "$work/$2.png")
+  line=$("$pack" --force --out "$work/UVRA.EXE" "$work/$1.png" "$work/$2.png")
   record1=$(sed -n 's/.*record 1: \([0-9]*\) bytes.*/\1/p' <<<"$line")
   ours1=$(sed -n 's/.*picture 1 \([0-9.]*\) dB.*/\1/p' <<<"$line")
   ours2=$(sed -n 's/.*picture 2 \([0-9.]*\) dB.*/\1/p' <<<"$line")

@@ -5,6 +5,7 @@
 // the line it writes, and that the folder's files are as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stb_image_write.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,9 +15,11 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "hostile_pictures.h"
 #include "run_program.h"
 #include "scratch.h"
 
@@ -35,6 +38,11 @@ enum class Before {
   StandInFfmpeg,   // bin/ffmpeg starts, says so in ffmpeg-started, and never reads
   TraceFifo,       // t.fifo is a FIFO that nobody reads
   OddPictures,     // pics/ is a folder and pic.fifo a FIFO that nobody writes
+  // a.png a small picture, large.png one of 10000x10000 that takes seconds to pack; x.png claims 2
+  // GiB of image data in 41 bytes, p20.png is a PNG cut after 20 bytes; big.png, big.bmp, big.tga
+  // and big.gif declare 20000x20000 (the GIF 16000x16000) in a few bytes; cut.bmp and cut.tga are
+  // cut in half. tmp/ is where uvra makes its temporary folders.
+  HostilePictures,
 };
 
 struct Case {
@@ -50,7 +58,12 @@ struct Case {
   std::string stopAfter{};          // and, when given, once this file has content
   std::string outLine{};            // what standard output holds, when not empty
   std::string traceHolds{};         // what the trace t.jsonl holds, when the run writes one
+  bool packer = false;              // runs uvra-pack, not uvra --headless
+  long peakKbAtMost = 0;            // when given, the most memory the run may take at once
 };
+
+// Refused from its header, in a few bytes: no more memory than a show with no pictures takes.
+constexpr long kNoPictureKb = 400 * 1024;
 
 const Case kCases[] = {
     // Numbers: decimal digits only, a leading zero still decimal.
@@ -222,6 +235,106 @@ const Case kCases[] = {
      .adds = {"s.gif"},
      .stop = SIGHUP,
      .stopAfter = "s.gif"},
+    // Pictures a hostile or careless user hands over: one line naming the file, nothing written,
+    // and a picture declared larger than the limit refused before it takes memory.
+    {.what = "a PNG whose image data claims 2 GiB, to uvra-pack",
+     .before = Before::HostilePictures,
+     .arguments = {"--out", "o/UVRA.EXE", "x.png", "x.png"},
+     .exitCode = 1,
+     .line = "x.png is cut short: the file ends before its picture does",
+     .packer = true},
+    {.what = "a PNG whose image data claims 2 GiB, to --pictures",
+     .before = Before::HostilePictures,
+     .arguments = {"--pictures", "x.png"},
+     .exitCode = 1,
+     .line = "x.png is cut short: the file ends before its picture does"},
+    {.what = "a PNG cut after 20 bytes",
+     .before = Before::HostilePictures,
+     .arguments = {"--out", "o/UVRA.EXE", "p20.png", "a.png"},
+     .exitCode = 1,
+     .line = "p20.png is cut short: the file ends before its picture does",
+     .packer = true},
+    {.what = "a PNG declaring 20000x20000",
+     .before = Before::HostilePictures,
+     .arguments = {"--out", "o/UVRA.EXE", "big.png", "a.png"},
+     .exitCode = 1,
+     .line = "big.png: a picture of 20000x20000 pixels, more than uvra-pack takes (at most 12000 "
+             "pixels on a side and 100 megapixels)",
+     .packer = true,
+     .peakKbAtMost = kNoPictureKb},
+    {.what = "a 54-byte BMP header declaring 20000x20000",
+     .before = Before::HostilePictures,
+     .arguments = {"--out", "o/UVRA.EXE", "a.png", "big.bmp"},
+     .exitCode = 1,
+     .line = "big.bmp: a picture of 20000x20000 pixels, more than uvra-pack takes",
+     .packer = true,
+     .peakKbAtMost = kNoPictureKb},
+    {.what = "an 18-byte TGA header declaring 20000x20000",
+     .before = Before::HostilePictures,
+     .arguments = {"--out", "o/UVRA.EXE", "big.tga", "a.png"},
+     .exitCode = 1,
+     .line = "big.tga: a picture of 20000x20000 pixels, more than uvra-pack takes",
+     .packer = true,
+     .peakKbAtMost = kNoPictureKb},
+    {.what = "a GIF of a 16000x16000 screen, to --pictures",
+     .before = Before::HostilePictures,
+     .arguments = {"--pictures", "big.gif", "a.png"},
+     .exitCode = 1,
+     .line = "big.gif: a picture of 16000x16000 pixels, more than uvra-pack takes",
+     .peakKbAtMost = kNoPictureKb},
+    {.what = "a BMP cut in half",
+     .before = Before::HostilePictures,
+     .arguments = {"--out", "o/UVRA.EXE", "cut.bmp", "a.png"},
+     .exitCode = 1,
+     .line = "cut.bmp is cut short: the file ends before its picture does",
+     .packer = true},
+    {.what = "a TGA cut in half, to --pictures",
+     .before = Before::HostilePictures,
+     .arguments = {"--pictures", "a.png", "cut.tga"},
+     .exitCode = 1,
+     .line = "cut.tga is cut short: the file ends before its picture does"},
+    // uvra-pack's outputs: never one file for two, never one written when the other fails, never
+    // a store replaced unasked.
+    {.what = "the store and the preview one file",
+     .before = Before::HostilePictures,
+     .arguments = {"--out", "pq/S", "--preview", "pq/./S", "a.png", "a.png"},
+     .exitCode = 64,
+     .line = "--out pq/S and --preview pq/./S are the same file: name two",
+     .packer = true},
+    {.what = "a preview that cannot be written, over the store",
+     .before = Before::HostilePictures,
+     .arguments = {"--force", "--preview", "/proc/p.png", "a.png", "a.png"},
+     .exitCode = 1,
+     .line = "cannot create a file next to /proc/p.png",
+     .packer = true},
+    {.what = "a store that is there, without --force",
+     .before = Before::HostilePictures,
+     .arguments = {"a.png", "a.png"},
+     .exitCode = 1,
+     .line = "uvra-pack: UVRA.EXE is already there; give --force to replace it",
+     .packer = true},
+    {.what = "dithering of nan",
+     .arguments = {"--dither", "nan", "a.png", "a.png"},
+     .exitCode = 64,
+     .line = "--dither: takes a decimal from 0 to 1 such as 0.5, not 'nan'",
+     .packer = true},
+    {.what = "dithering of inf",
+     .arguments = {"--dither", "inf", "a.png", "a.png"},
+     .exitCode = 64,
+     .line = "not 'inf'",
+     .packer = true},
+    {.what = "dithering in hex",
+     .arguments = {"--dither", "0x1", "a.png", "a.png"},
+     .exitCode = 64,
+     .line = "not '0x1'",
+     .packer = true},
+    // A stop while --pictures packs ends the packing at once; its folder goes.
+    {.what = "SIGTERM while --pictures packs",
+     .before = Before::HostilePictures,
+     .arguments = {"--pictures", "large.png", "a.png"},
+     .exitCode = 255,
+     .stop = SIGTERM,
+     .whenBlocked = true},
 };
 
 std::set<std::string> listing(const fs::path& folder) {
@@ -289,6 +402,46 @@ class HostileUseTest : public ::testing::Test {
       fs::create_directory(folder_ / "pics");
       ASSERT_EQ(::mkfifo((folder_ / "pic.fifo").c_str(), 0644), 0);
     }
+    if (before == Before::HostilePictures) writeHostilePictures();
+  }
+
+  void writeHostilePictures() {
+    using namespace hostile_pictures;
+    fs::create_directory(folder_ / "tmp");
+    const auto write = [&](const char* name, std::span<const uint8_t> bytes) {
+      scratch::writeBytes((folder_ / name).string(), bytes);
+    };
+    std::vector<uint8_t> rgb(3 * 64 * 40);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 / 3);
+    const auto encoded = [](auto encode) {
+      std::vector<uint8_t> out;
+      encode(
+          [](void* to, void* data, int size) {
+            auto& bytes = *static_cast<std::vector<uint8_t>*>(to);
+            bytes.insert(bytes.end(), static_cast<uint8_t*>(data),
+                         static_cast<uint8_t*>(data) + size);
+          },
+          &out);
+      return out;
+    };
+    write("a.png", encoded([&](auto f, void* to) {
+            stbi_write_png_to_func(f, to, 64, 40, 3, rgb.data(), 192);
+          }));
+    const std::vector<uint8_t> bmp =
+        encoded([&](auto f, void* to) { stbi_write_bmp_to_func(f, to, 64, 40, 3, rgb.data()); });
+    const std::vector<uint8_t> tga =
+        encoded([&](auto f, void* to) { stbi_write_tga_to_func(f, to, 64, 40, 3, rgb.data()); });
+    write("cut.bmp", std::span(bmp).first(bmp.size() / 2));
+    write("cut.tga", std::span(tga).first(tga.size() / 2));
+    write("x.png", pngClaimingTwoGibibytes());
+    const std::vector<uint8_t> header = pngHeader(1, 1);
+    write("p20.png", std::span(header).first(20));
+    write("big.png", bytesOf({pngHeader(20000, 20000), emptyIdat()}));
+    write("big.bmp", bmpHeader(20000, 20000));
+    write("big.tga", tgaHeader(20000, 20000));
+    write("big.gif", gif(16000, 16000, 2, 2));
+    static const std::vector<uint8_t> large = largeGreyPng(10000);  // made once for every row
+    write("large.png", large);
   }
 
   // The store as it was: the build's bytes, or still the FIFO or the device.
@@ -323,13 +476,17 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     if (HasFatalFailure()) return;
     const std::set<std::string> before = listing(folder_.path());
 
-    std::vector<std::string> arguments{"--headless"};
+    std::vector<std::string> arguments;
+    if (!c.packer) arguments.push_back("--headless");
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    std::vector<std::string> environment{"PATH=" + (folder_ / "bin").string() + ":" + path};
+    if (fs::is_directory(folder_ / "tmp"))
+      environment.push_back("TMPDIR=" + (folder_ / "tmp").string());
     const SteadyClock::time_point startedAt = SteadyClock::now();
     std::optional<SteadyClock::time_point> sentAt;
-    const auto run = testing_run::runUvra(
-        arguments, folder_.path(), {"PATH=" + (folder_ / "bin").string() + ":" + path},
+    const auto run = testing_run::runProgram(
+        c.packer ? UVRA_PACK_EXECUTABLE : UVRA_EXECUTABLE, arguments, folder_.path(), environment,
         [&](pid_t pid) {
           // A show that hangs, doesn't stop, or never gets to where the stop is sent, fails the
           // row rather than holding the whole test run.
@@ -354,13 +511,16 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     } else {
       EXPECT_NE(firstLineEnd, std::string::npos) << run.err;
       const std::string first = run.err.substr(0, firstLineEnd);
-      EXPECT_EQ(first.rfind("uvra: ", 0), 0u) << first;
+      EXPECT_EQ(first.rfind(c.packer ? "uvra-pack: " : "uvra: ", 0), 0u) << first;
       EXPECT_NE(first.find(c.line), std::string::npos) << first;
       // A bad option adds the usage; everything else is told in the one line.
       const bool badOption = c.exitCode == 64 && run.err.find("usage: uvra") != std::string::npos;
       if (!badOption) {
         EXPECT_EQ(first.size() + 1, run.err.size()) << run.err;
       }
+    }
+    if (c.peakKbAtMost > 0) {
+      EXPECT_LE(run.peakResidentKb, c.peakKbAtMost) << "KiB at most at once";
     }
     if (c.outLine.empty()) {
       EXPECT_EQ(run.out, "");

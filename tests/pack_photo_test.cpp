@@ -16,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "hostile_pictures.h"
 #include "pack/fit.h"
+#include "pack/pack_error.h"
 #include "pack/pack_request.h"
 #include "pack/photo_packer.h"
+#include "pack/picture_reader.h"
 #include "pack/remap.h"
 #include "pack/store_writer.h"
 #include "pc/machine.h"
@@ -414,7 +417,7 @@ TEST(PackOutputTest, RefusesToWriteOverAnInputOrAnythingButAFile) {
   // A symbolic link to a store is followed, and the store it leads to replaced.
   std::filesystem::create_symlink("new/er/UVRA.EXE", folder / "link.EXE");
   const testing_run::Outcome run = testing_run::runProgram(
-      UVRA_PACK_EXECUTABLE, {"--out", "link.EXE", "b.png", "a.png"}, folder.path());
+      UVRA_PACK_EXECUTABLE, {"--force", "--out", "link.EXE", "b.png", "a.png"}, folder.path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.EXE"));
   EXPECT_EQ(testing_store::loadStore(folder / "new/er/UVRA.EXE").first,
@@ -473,6 +476,118 @@ TEST(PackSharedPaletteTest, AFlatDrawingBesideAPhotoKeepsItsQualityAndItsFlatAre
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace hostile_pictures;
+
+std::string refusal(std::span<const uint8_t> bytes) {
+  try {
+    (void)pack::readPicture(bytes, "p");
+  } catch (const pack::PackError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A few bytes can declare a picture whose pixels take gigabytes: the header alone is read and
+// the picture refused, in every format, however little follows it.
+TEST(PackReaderTest, RefusesAPictureLargerThanTheLimitFromItsHeaderAlone) {
+  const std::string larger =
+      ", more than uvra-pack takes (at most 12000 pixels on a side and 100 megapixels)";
+  const std::vector<uint8_t> idat = emptyIdat();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string says;
+  };
+  const Case kCases[] = {
+      {"a PNG of 20000x20000", bytesOf({pngHeader(20000, 20000), idat}),
+       "p: a picture of 20000x20000 pixels" + larger},
+      {"an RGBA PNG of 16000x16000", bytesOf({pngHeader(16000, 16000, 6), idat}),
+       "p: a picture of 16000x16000 pixels" + larger},
+      {"a PNG one column too wide", bytesOf({pngHeader(12001, 1), idat}),
+       "p: a picture of 12001x1 pixels" + larger},
+      {"a PNG of 11000x10000: over 100 megapixels", bytesOf({pngHeader(11000, 10000), idat}),
+       "p: a picture of 11000x10000 pixels" + larger},
+      {"a BMP header of 20000x20000", bmpHeader(20000, 20000),
+       "p: a picture of 20000x20000 pixels" + larger},
+      {"a TGA header of 20000x20000", tgaHeader(20000, 20000),
+       "p: a picture of 20000x20000 pixels" + larger},
+      {"a GIF of a 16000x16000 screen", gif(16000, 16000, 2, 2),
+       "p: a picture of 16000x16000 pixels" + larger},
+      {"a JPEG of 60000x8",
+       [] {
+         std::vector<uint8_t> jpeg = jpegWithOrientation(pack::blackImage(8, 8), 1, false);
+         // The frame header's height and width, after its marker, length and precision.
+         constexpr uint8_t kFrame[] = {0xFF, 0xC0};
+         const auto sof =
+             std::search(jpeg.begin(), jpeg.end(), std::begin(kFrame), std::end(kFrame));
+         sof[7] = 0xEA, sof[8] = 0x60;
+         return jpeg;
+       }(),
+       "p: a picture of 60000x8 pixels" + larger},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(refusal(c.bytes), c.says);
+  }
+}
+
+// A picture whose file ends before its pixels do is refused whatever its format, never finished
+// in black; a damaged length is the same.
+TEST(PackReaderTest, RefusesEveryKindOfPictureCutShort) {
+  const pack::RgbImage image = photo(64, 48, 3);
+  const auto written = [&](auto write) {
+    std::vector<uint8_t> out;
+    const auto append = [](void* to, void* data, int size) {
+      auto& bytes = *static_cast<std::vector<uint8_t>*>(to);
+      bytes.insert(bytes.end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    EXPECT_NE(write(+append, &out), 0);
+    return out;
+  };
+  std::vector<uint8_t> bmpPixels = bmpHeader(4, 10);
+  bmpPixels.resize(bmpPixels.size() + 120, 0x80);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> whole;
+  };
+  const Case kCases[] = {
+      {"PNG", written([&](auto f, void* to) {
+         return stbi_write_png_to_func(f, to, 64, 48, 3, image.rgb.data(), 192);
+       })},
+      {"JPEG", written([&](auto f, void* to) {
+         return stbi_write_jpg_to_func(f, to, 64, 48, 3, image.rgb.data(), 90);
+       })},
+      {"BMP", written([&](auto f, void* to) {
+         return stbi_write_bmp_to_func(f, to, 64, 48, 3, image.rgb.data());
+       })},
+      {"BMP made by hand", bmpPixels},
+      {"TGA", written([&](auto f, void* to) {
+         return stbi_write_tga_to_func(f, to, 64, 48, 3, image.rgb.data());
+       })},
+      {"GIF", gif(64, 48, 64, 48)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(refusal(c.whole), "");
+    for (const size_t cut : {size_t{30}, c.whole.size() / 2, c.whole.size() - 8}) {
+      SCOPED_TRACE(cut);
+      EXPECT_EQ(refusal(std::span(c.whole).first(cut)),
+                "p is cut short: the file ends before its picture does");
+    }
+  }
+  // A PNG whose image data claims 2 GiB, in 41 bytes.
+  EXPECT_EQ(refusal(pngClaimingTwoGibibytes()),
+            "p is cut short: the file ends before its picture does");
+  // What is not a picture at all says so.
+  const std::vector<uint8_t> text{'h', 'e', 'l', 'l', 'o'};
+  EXPECT_EQ(refusal(text),
+            "p: not a picture uvra-pack can read; give it a PNG, JPEG, BMP, GIF or TGA");
 }
 
 }  // namespace

@@ -310,7 +310,8 @@ TEST_F(PackCommandTest, BadInputGetsOneLineAndLeavesTheStoreAsItWas) {
     SCOPED_TRACE(c.name);
     scratch::writeBytes(folder_ / "UVRA.EXE", old);
     const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder_.path()), {});
-    const scratch::Run run = pack(c.arguments);
+    // With --force, so that the store, which is there, could be replaced were the input good.
+    const scratch::Run run = pack("--force " + c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("uvra-pack: ", 0), 0u) << run.err;

@@ -66,7 +66,7 @@ TEST_F(PicturesOptionTest, PlaysTheShowOfUvraPacksStoreAndLeavesNoFolderHoweverI
     SCOPED_TRACE(c.name);
     // What the show does with the store uvra-pack makes of the same pictures.
     const fs::path packed = folder_ / "packed";
-    std::vector<std::string> pack{"--out", (packed / "UVRA.EXE").string()};
+    std::vector<std::string> pack{"--force", "--out", (packed / "UVRA.EXE").string()};
     if (c.pictures.size() == 1) pack.push_back("--panorama");
     pack.insert(pack.end(), c.pictures.begin(), c.pictures.end());
     ASSERT_EQ(runProgram(UVRA_PACK_EXECUTABLE, pack, folder_.path()).exitCode, 0);

@@ -1,14 +1,23 @@
 // uvra-pack: packs two pictures, or one panorama, into a picture store that the show can read.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pack/fit.h"
+#include "pack/output_target.h"
 #include "pack/pack_files.h"
 #include "pack/pack_request.h"
+#include "pack/picture_reader.h"
 #include "picture/store_format.h"
 
 namespace {
@@ -21,6 +30,45 @@ int fail(const std::string& what, int code) {
   return code;
 }
 
+// Whether text is a plain decimal from 0 to 1: digits and at most one point, so that neither
+// nan, inf, a sign, an exponent nor a number in hex gets in.
+bool plainFraction(const std::string& text) {
+  const auto point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+  const auto digits = [](const std::string& t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() && part.empty()) return false;
+  if (!digits(whole) || !digits(part)) return false;
+  const double value = std::strtod(text.c_str(), nullptr);
+  return value >= 0 && value <= 1;
+}
+
+// What the packer is at, on one line of standard error that updates in place, once it has taken
+// longer than a second; nothing where standard error is not a terminal.
+class Progress {
+ public:
+  void show(std::string_view step) {
+    if (!terminal_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+    std::string line = "uvra-pack: " + std::string(step) + "...";
+    const size_t length = line.size();
+    if (line.size() < shown_) line.append(shown_ - line.size(), ' ');
+    std::cerr << '\r' << line << std::flush;
+    shown_ = length;
+  }
+  // Clears the line, so that what follows starts on a clean one.
+  void clear() {
+    if (shown_ > 0) std::cerr << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+    shown_ = 0;
+  }
+
+ private:
+  bool terminal_ = ::isatty(STDERR_FILENO) == 1;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  size_t shown_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,7 +79,8 @@ int main(int argc, char** argv) {
       "320x200 as shown at 4:3, and both get one VGA palette (entry 0 black, entry 1 dark),\n"
       "dithered. Two 320x200 8-bit indexed PNGs that already share one palette with entry 0\n"
       "black are coded as they are. When picture 1 does not fit, its dithering and then the\n"
-      "colours are lowered until it does, and uvra-pack says so.",
+      "colours are lowered until it does, and uvra-pack says so.\nEach picture is " +
+          std::string(pack::kPictureLimit) + ",\nchecked in its header before it is decoded.",
       "uvra-pack"};
   std::string out = uvra::kStoreFileName;
   std::string panorama;
@@ -52,7 +101,15 @@ int main(int argc, char** argv) {
                  "cut off, centred), contain (all of it, black bars) or stretch")
       ->check(CLI::IsMember({"cover", "contain", "stretch"}));
   app.add_option("--dither", request.dither, "Floyd-Steinberg dithering, 0 (none) to 1 (default)")
-      ->check(CLI::Range(0.0f, 1.0f));
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return plainFraction(text)
+                       ? std::string()
+                       : "takes a decimal from 0 to 1 such as 0.5, not '" + text + "'";
+          },
+          "0 to 1", "plain decimal"));
+  bool force = false;
+  app.add_flag("--force", force, "replace a store or preview that is already there");
   bool keepPalette = false;
   bool newPalette = false;
   auto* keep = app.add_flag("--keep-palette", keepPalette,
@@ -89,13 +146,30 @@ int main(int argc, char** argv) {
   if (keepPalette) request.palette = pack::PaletteChoice::Keep;
   if (newPalette) request.palette = pack::PaletteChoice::Make;
 
+  if (!preview.empty() && pack::sameFile(out, preview)) {
+    return fail("--out " + out + " and --preview " + preview + " are the same file: name two",
+                kBadCommand);
+  }
+  Progress progress;
   try {
+    for (const std::string& output : {out, preview}) {
+      if (output.empty()) continue;
+      const std::filesystem::path replaced = pack::replacedBy(output);
+      pack::checkOutput(replaced, request.pictures);
+      std::error_code error;
+      if (!force && std::filesystem::exists(replaced, error)) {
+        return fail(output + " is already there; give --force to replace it", kFailed);
+      }
+    }
+    request.tellStep = [&progress](std::string_view step) { progress.show(step); };
     const pack::PackedFiles packed = pack::packFiles(request, out, preview);
+    progress.clear();
     for (const std::string& warning : packed.warnings)
       std::cerr << "uvra-pack: " << warning << "\n";
     for (const std::string& line : packed.report) std::cout << "uvra-pack: " << line << "\n";
     return 0;
   } catch (const std::exception& e) {
+    progress.clear();
     return fail(e.what(), kFailed);
   }
 }

@@ -24,6 +24,18 @@ std::filesystem::path replacedBy(const std::filesystem::path& path) {
   return error ? path : target;
 }
 
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat first {};
+  struct stat second {};
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  std::error_code error;
+  const std::filesystem::path one = std::filesystem::weakly_canonical(replacedBy(a), error);
+  const std::filesystem::path other = std::filesystem::weakly_canonical(replacedBy(b), error);
+  return !error && one == other;
+}
+
 void checkOutput(const std::filesystem::path& path, std::span<const std::string> inputs) {
   struct stat out {};
   if (::stat(path.c_str(), &out) != 0) return;  // nothing there yet (or a link to nothing)

@@ -16,6 +16,10 @@ namespace pack {
 // leads to.
 [[nodiscard]] std::filesystem::path replacedBy(const std::filesystem::path& path);
 
+// Whether a and b name one file, whatever the names: the same device and inode where both are
+// there, else the same place once links and "." and ".." are resolved.
+[[nodiscard]] bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Throws PackError, in one line naming both, when path is the same file (device and inode,
 // whatever the names) as one of inputs; and when something that is not a regular file (a folder,
 // a device, a FIFO, a socket) is there.

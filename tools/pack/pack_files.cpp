@@ -33,9 +33,13 @@ std::string quality(const std::optional<RgbImage>& input, const IndexedPicture& 
 PackedFiles packFiles(const PackRequest& request, const std::string& out,
                       const std::string& preview) {
   checkOutput(replacedBy(out), request.pictures);
-  std::vector<std::string> taken = request.pictures;
-  taken.push_back(out);
-  if (!preview.empty()) checkOutput(replacedBy(preview), taken);
+  if (!preview.empty()) {
+    if (sameFile(out, preview)) {
+      throw PackError("the store " + out + " and the preview " + preview +
+                      " are the same file: name two");
+    }
+    checkOutput(replacedBy(preview), request.pictures);
+  }
 
   const PackOutcome outcome = packRequest(request);
   const std::vector<uint8_t> store = layOutStore(outcome.records);
@@ -45,8 +49,13 @@ PackedFiles packFiles(const PackRequest& request, const std::string& out,
       shown.second.pixels != outcome.second.pixels) {
     throw PackError("the store does not decode to the pictures; nothing written");
   }
-  writeWhole(out, store);
-  if (!preview.empty()) writeWhole(preview, previewPng(shown));
+  // Both written whole before either is put in place: a preview that cannot be written leaves
+  // the store as it was too.
+  StagedFile storeFile(out, store);
+  std::optional<StagedFile> previewFile;
+  if (!preview.empty()) previewFile.emplace(preview, previewPng(shown));
+  storeFile.commit();
+  if (previewFile) previewFile->commit();
   PackedFiles packed;
   packed.warnings = outcome.warnings;
   packed.report.push_back(

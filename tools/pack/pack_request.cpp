@@ -78,23 +78,31 @@ std::optional<PackOutcome> keptPalette(const PackRequest& request,
 }  // namespace
 
 PackOutcome packRequest(const PackRequest& request) {
+  const auto tell = [&](const std::string& step) {
+    if (request.tellStep) request.tellStep(step);
+  };
   PackOutcome outcome;
+  tell("reading the pictures");
   if (std::optional<PackOutcome> kept = keptPalette(request, outcome.warnings)) {
     kept->warnings = std::move(outcome.warnings);
     return *std::move(kept);
   }
+  const auto read = [&](size_t k, int width) {
+    tell("reading " + request.pictures[k]);
+    const RgbImage picture = readPicture(request.pictures[k]);
+    tell("resampling " + request.pictures[k]);
+    return fitTo(picture, width, uvra::kScreenHeight, request.fit);
+  };
   if (request.panorama) {
-    const RgbImage wide =
-        fitTo(readPicture(request.pictures[0]), kPanoramaWidth, uvra::kScreenHeight, request.fit);
+    const RgbImage wide = read(0, kPanoramaWidth);
     outcome.firstInput = columns(wide, 0, uvra::kScreenWidth);
     outcome.secondInput = columns(wide, uvra::kScreenWidth, kSecondShownColumns);
   } else {
-    outcome.firstInput = fitTo(readPicture(request.pictures[0]), uvra::kScreenWidth,
-                               uvra::kScreenHeight, request.fit);
-    outcome.secondInput = fitTo(readPicture(request.pictures[1]), uvra::kScreenWidth,
-                                uvra::kScreenHeight, request.fit);
+    outcome.firstInput = read(0, uvra::kScreenWidth);
+    outcome.secondInput = read(1, uvra::kScreenWidth);
   }
-  PackedPhotos packed = packPhotos(*outcome.firstInput, *outcome.secondInput, request.dither);
+  PackedPhotos packed =
+      packPhotos(*outcome.firstInput, *outcome.secondInput, request.dither, request.tellStep);
   if (packed.choice.lowered)
     outcome.warnings.push_back(describeLowering(packed.choice, request.dither));
   outcome.records = std::move(packed.records);

@@ -24,6 +24,7 @@ struct PackRequest {
   Fit fit = Fit::Cover;
   float dither = 1;
   PaletteChoice palette = PaletteChoice::Auto;
+  TellStep tellStep;  // told each step as it begins; may be empty
 };
 
 struct PackOutcome {

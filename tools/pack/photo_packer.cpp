@@ -63,12 +63,18 @@ std::array<WeighedPicture, 2> weighed(const RgbImage& first, const RgbImage& sec
 
 }  // namespace
 
-PackedPhotos packPhotos(const RgbImage& first, const RgbImage& second, float dither) {
+PackedPhotos packPhotos(const RgbImage& first, const RgbImage& second, float dither,
+                        const TellStep& tellStep) {
+  const auto tell = [&](const std::string& step) {
+    if (tellStep) tellStep(step);
+  };
+  tell("weighing the pictures");
   const std::array<WeighedPicture, 2> both = weighed(first, second);
   PackedPhotos out;
   out.choice.secondDither = dither;
   for (const int colours : kColourSteps) {
     const bool firstTry = colours == kMostColours;
+    tell("making a palette of " + std::to_string(colours) + " colours");
     MadePalette made = makePalette(both, colours);
     refine(made, both, kRefiningRounds);
     out.second = {onScreen(remap(second, made, dither), second.width), made.palette};
@@ -76,6 +82,8 @@ PackedPhotos packPhotos(const RgbImage& first, const RgbImage& second, float dit
     // With the colours lowered, picture 1 is no longer dithered at all.
     for (int step = firstTry ? kDitherSteps : 0; step >= 0; --step) {
       const float firstDither = dither * static_cast<float>(step) / kDitherSteps;
+      tell("fitting picture 1 in " + std::to_string(colours) + " colours, dithering " +
+           std::to_string(step * 10) + "%");
       out.first = {remap(first, made, firstDither), made.palette};
       out.records.first = encodeRecord(kFirstTitle, &made.palette, Layout::Rows, out.first.pixels);
       out.choice.firstDither = firstDither;

@@ -2,7 +2,9 @@
 // dithered into it, and record 1 brought within its room when it does not fit at first.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "pack/png_reader.h"
 #include "pack/rgb_image.h"
@@ -14,6 +16,10 @@ namespace pack {
 inline constexpr int kSecondShownColumns = 194;
 // A panorama: picture 1's 320 columns, then picture 2's shown ones.
 inline constexpr int kPanoramaWidth = 320 + kSecondShownColumns;
+
+// Told each step of long work as it begins ("making the palette"), to show progress; may throw
+// to end the work there.
+using TellStep = std::function<void(std::string_view step)>;
 
 struct PhotoChoice {
   float firstDither = 1;   // the dithering picture 1 got
@@ -32,7 +38,8 @@ struct PackedPhotos {
 // Makes one palette of both pictures (picture 1 320x200; picture 2 320x200, or only its shown
 // columns), dithers each, and codes them; lowers picture 1's dithering step by step, then the
 // colours, until record 1 fits. Throws PackError when even the fewest colours do not fit.
-[[nodiscard]] PackedPhotos packPhotos(const RgbImage& first, const RgbImage& second, float dither);
+[[nodiscard]] PackedPhotos packPhotos(const RgbImage& first, const RgbImage& second, float dither,
+                                      const TellStep& tellStep = {});
 
 // One line saying what packPhotos chose when it had to lower something.
 [[nodiscard]] std::string describeLowering(const PhotoChoice& choice, float dither);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "pack/output_target.h"
 #include "pack/pack_error.h"
@@ -21,50 +22,6 @@ std::string entryText(const Palette6& palette, size_t k) {
   return "(" + std::to_string(palette[3 * k]) + ", " + std::to_string(palette[3 * k + 1]) + ", " +
          std::to_string(palette[3 * k + 2]) + ")";
 }
-
-// Closes a file descriptor and removes the temporary file it writes unless told to keep it.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::filesystem::path& target) : name_(target.string() + ".XXXXXX") {
-    fd_ = ::mkstemp(name_.data());
-    if (fd_ < 0) fail("cannot create a file next to " + target.string());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!kept_) ::unlink(name_.c_str());
-  }
-
-  void write(std::span<const uint8_t> bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) fail("cannot write " + name_);
-      done += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd_, 0644) != 0 || ::fsync(fd_) != 0) fail("cannot write " + name_);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail("cannot write " + name_);
-  }
-
-  void renameTo(const std::filesystem::path& target) {
-    if (std::rename(name_.c_str(), target.c_str()) != 0) {
-      fail("cannot write " + target.string());
-    }
-    kept_ = true;
-  }
-
- private:
-  [[noreturn]] static void fail(const std::string& what) {
-    throw PackError(what + ": " + std::strerror(errno));
-  }
-  std::string name_;
-  int fd_ = -1;
-  bool kept_ = false;
-};
 
 }  // namespace
 
@@ -113,21 +70,57 @@ std::vector<uint8_t> layOutStore(const StoreRecords& records) {
   return store;
 }
 
-void writeWhole(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  const std::filesystem::path target = replacedBy(path);
-  checkOutput(target, {});
-  if (target.has_parent_path()) {
+StagedFile::StagedFile(const std::filesystem::path& path, std::span<const uint8_t> bytes)
+    : shown_(path.string()), target_(replacedBy(path)) {
+  checkOutput(target_, {});
+  if (target_.has_parent_path()) {
     std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
+    std::filesystem::create_directories(target_.parent_path(), error);
     if (error) {
-      throw PackError("cannot make the folder " + target.parent_path().string() + ": " +
+      throw PackError("cannot make the folder " + target_.parent_path().string() + ": " +
                       error.message());
     }
   }
-  TemporaryFile file(target);
-  file.write(bytes);
-  checkOutput(target, {});  // nothing but a file was put there while we wrote
-  file.renameTo(target);
+  name_ = target_.string() + ".XXXXXX";
+  fd_ = ::mkstemp(name_.data());
+  if (fd_ < 0) {
+    name_.clear();
+    fail("cannot create a file next to " + shown_);
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) fail("cannot write " + shown_);
+    done += static_cast<size_t>(n);
+  }
+  if (::fchmod(fd_, 0644) != 0 || ::fsync(fd_) != 0) fail("cannot write " + shown_);
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) fail("cannot write " + shown_);
+}
+
+StagedFile::~StagedFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!name_.empty()) ::unlink(name_.c_str());
+}
+
+void StagedFile::commit() {
+  checkOutput(target_, {});  // nothing but a file was put there while it was written
+  if (std::rename(name_.c_str(), target_.c_str()) != 0) fail("cannot write " + shown_);
+  name_.clear();
+}
+
+void StagedFile::fail(const std::string& what) {
+  const int error = errno;
+  // The destructor does not run for a constructor that throws.
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!name_.empty()) ::unlink(std::exchange(name_, std::string()).c_str());
+  throw PackError(what + ": " + std::strerror(error));
+}
+
+void writeWhole(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  StagedFile(path, bytes).commit();
 }
 
 }  // namespace pack

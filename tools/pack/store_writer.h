@@ -36,6 +36,27 @@ struct StoreRecords {
 // Throws PackError, saying by how much, when record 1 does not fit in front of record 2.
 [[nodiscard]] std::vector<uint8_t> layOutStore(const StoreRecords& records);
 
+// New content for the file at path, written beside it under a temporary name and renamed over
+// it by commit() (the file a symbolic link at path leads to); the folders it needs are made.
+// Removed if never committed, so that two outputs can be written whole before either is put in
+// place. Throws PackError, in one line naming path, leaving path as it was, when writing fails or
+// something that is not a regular file is at path.
+class StagedFile {
+ public:
+  StagedFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  ~StagedFile();
+  void commit();
+
+ private:
+  [[noreturn]] void fail(const std::string& what);
+  std::string shown_;             // path as the user named it
+  std::filesystem::path target_;  // the file replaced
+  std::string name_;              // the temporary file, while there is one
+  int fd_ = -1;
+};
+
 // Writes bytes to path through a temporary file in the same folder, renamed over path only when
 // every byte is written; makes the folders path needs; replaces the file that a symbolic link at
 // path leads to. Throws PackError, leaving path as it was, when writing fails or something that

@@ -1,5 +1,7 @@
 // --pictures: the user's own pictures packed into a temporary folder, which the show then runs in
-// as it would with --data, and which goes when uvra ends, however it ends.
+// as it would with --data, and which goes when uvra ends: at its end, an error or a stop. Only
+// a kill that no process can catch (SIGKILL, a crash of uvra itself) leaves it, named
+// uvra-pictures-of-process-PID-XXXXXX in $TMPDIR or /tmp.
 #pragma once
 
 #include <filesystem>
@@ -23,9 +25,11 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-// With --pictures, packs them into the store of a new temporary folder, tells what the packer
-// chose on standard error, and makes the folder the options' data folder; without, gives nothing.
-// Throws std::runtime_error (or the packer's error) with one line when they can't be packed.
+// With --pictures, packs them into the store of a new temporary folder, in a process of its own
+// that a stop signal ends at once; tells what the packer chose on standard error, and makes the
+// folder the options' data folder; without, gives nothing. After a stop it returns with the
+// store unmade and the data folder as it was (stopRequested() tells). Throws std::runtime_error
+// with one line when they can't be packed.
 [[nodiscard]] std::unique_ptr<TemporaryFolder> packPictures(Options& options);
 
 }  // namespace host
