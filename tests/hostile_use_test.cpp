@@ -35,6 +35,7 @@ enum class Before {
   StandInFfmpeg,   // bin/ffmpeg starts, says so in ffmpeg-started, and never reads
   TraceFifo,       // t.fifo is a FIFO that nobody reads
   OddPictures,     // pics/ is a folder and pic.fifo a FIFO that nobody writes
+  NoStore,         // no UVRA.EXE at all
 };
 
 struct Case {
@@ -42,8 +43,9 @@ struct Case {
   Before before = Before::Store;
   std::vector<std::string> arguments{};
   int exitCode = 0;
-  std::string
-      line{};  // what the first line of standard error holds; empty: standard error is empty
+  // What the first line of standard error holds, %FOLDER% standing for the folder the run is
+  // in; empty: standard error is empty.
+  std::string line{};
   std::vector<std::string> adds{};  // files the run may leave beside those that were there
   std::optional<int> stop{};        // a signal sent once the show has its handlers and, with
   bool whenBlocked = false;         // this, sleeps in a call,
@@ -199,6 +201,28 @@ const Case kCases[] = {
      .arguments = {"--pictures", "pic.fifo"},
      .exitCode = 1,
      .line = "pic.fifo is a FIFO"},
+    // No store where the show runs: the run time's own report, then where it was looked for and
+    // how to name another folder; nothing recorded of the title card meanwhile.
+    {.what = "no store",
+     .before = Before::NoStore,
+     .arguments = {"--key", "0"},
+     .exitCode = 2,
+     .line = "there is no UVRA.EXE in %FOLDER%; run uvra in the folder that holds it, or name "
+             "that folder with --data DIR",
+     .outLine = "Runtime error 002 at 0001:0A3F.\n"},
+    {.what = "no store, with a recording, a trace and a screenshot",
+     .before = Before::NoStore,
+     .arguments = {"--key", "0", "--capture", "fr", "--trace", "t.jsonl", "--screenshot",
+                   "100:a.png"},
+     .exitCode = 2,
+     .line = "there is no UVRA.EXE in %FOLDER%;",
+     .outLine = "Runtime error 002 at 0001:0A3F.\n"},
+    {.what = "no store, with a GIF and a simulated display",
+     .before = Before::NoStore,
+     .arguments = {"--key", "0", "--capture", "s.gif", "--display-hz", "60"},
+     .exitCode = 2,
+     .line = "there is no UVRA.EXE in %FOLDER%;",
+     .outLine = "Runtime error 002 at 0001:0A3F.\n"},
     // Stops while the show is blocked, or under way: 255, the recording finished as it is.
     {.what = "SIGTERM while ffmpeg does not read",
      .before = Before::StandInFfmpeg,
@@ -262,6 +286,8 @@ class HostileUseTest : public ::testing::Test {
       case Before::DeviceStore:
         fs::create_symlink("/dev/null", store);
         return;
+      case Before::NoStore:
+        return;
       default:
         testing_run::copyStoreInto(folder_.path());
     }
@@ -299,6 +325,8 @@ class HostileUseTest : public ::testing::Test {
     } else if (before == Before::DeviceStore) {
       EXPECT_TRUE(fs::is_symlink(store));
       EXPECT_TRUE(fs::is_character_file(store));
+    } else if (before == Before::NoStore) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(store)));
     } else {
       EXPECT_EQ(scratch::readBytes(store.string()),
                 scratch::readBytes((fs::path(UVRA_BUILD_DIR) / "UVRA.EXE").string()));
@@ -355,7 +383,11 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
       EXPECT_NE(firstLineEnd, std::string::npos) << run.err;
       const std::string first = run.err.substr(0, firstLineEnd);
       EXPECT_EQ(first.rfind("uvra: ", 0), 0u) << first;
-      EXPECT_NE(first.find(c.line), std::string::npos) << first;
+      std::string line = c.line;
+      if (const auto at = line.find("%FOLDER%"); at != std::string::npos) {
+        line.replace(at, 8, fs::canonical(folder_.path()).string());
+      }
+      EXPECT_NE(first.find(line), std::string::npos) << first;
       // A bad option adds the usage; everything else is told in the one line.
       const bool badOption = c.exitCode == 64 && run.err.find("usage: uvra") != std::string::npos;
       if (!badOption) {
