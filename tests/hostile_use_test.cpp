@@ -54,6 +54,17 @@ struct Case {
   std::string traceHolds{};         // what the trace t.jsonl holds, when the run writes one
 };
 
+// arguments, then count screenshots of files of their own at moments 100 ms apart, then last.
+std::vector<std::string> withScreenshots(std::vector<std::string> arguments, int count,
+                                         const std::string& last = "") {
+  for (int i = 0; i < count; ++i) {
+    arguments.push_back("--screenshot");
+    arguments.push_back(std::to_string(100 * i) + ":shot-" + std::to_string(i) + ".png");
+  }
+  if (!last.empty()) arguments.insert(arguments.end(), {"--screenshot", last});
+  return arguments;
+}
+
 const Case kCases[] = {
     // Numbers: decimal digits only, a leading zero still decimal.
     {.what = "a heap with a leading zero is decimal",
@@ -134,6 +145,17 @@ const Case kCases[] = {
      .arguments = {"--capture", "fr"},
      .exitCode = 64,
      .line = "--capture fr: the folder already holds frames"},
+    // Thousands of screenshots are told apart from each other, the store and the other outputs
+    // at a look-up each, not one for every pair: the whole check, then its refusal, at once.
+    {.what = "two thousand screenshots beside a frames folder that holds frames",
+     .before = Before::StoreAndFrames,
+     .arguments = withScreenshots({"--capture", "fr"}, 2000),
+     .exitCode = 64,
+     .line = "--capture fr: the folder already holds frames"},
+    {.what = "the last of two thousand screenshots over the trace",
+     .arguments = withScreenshots({"--trace", "t.jsonl"}, 2000, "100:./t.jsonl"),
+     .exitCode = 64,
+     .line = "--trace t.jsonl and --screenshot ./t.jsonl are the same file"},
     // A store that is not a file: refused at once, as a folder is, with DOS's access denied.
     {.what = "a FIFO store",
      .before = Before::FifoStore,
