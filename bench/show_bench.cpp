@@ -1,6 +1,5 @@
 // The whole show headless, as virtual seconds played per wall second: bare, traced, and captured.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "pc/heap.h"
 #include "pc/machine.h"
 #include "sequence/intro.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -22,26 +22,6 @@ constexpr uint64_t kPanMs = 10'000;     // how long the pan runs before the key 
 constexpr uint64_t kNoKeyMs = 600'000;  // a key far behind anything the show does before the pan
 
 enum class Recording { None, Trace, Png };
-
-// A folder of this process's own under the system's temporary folder, removed when it goes.
-class TemporaryFolder {
- public:
-  TemporaryFolder()
-      : path_(std::filesystem::temp_directory_path() /
-              ("uvra_bench_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 host::Options showOptions(uint64_t keyMs) {
   host::Options options;

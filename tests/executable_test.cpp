@@ -21,6 +21,8 @@ using testing_trace::opOf;
 
 TEST(ExecutableTest, AHeadlessRunThatCannotGetItsScreensStopsWith203AfterTheModeSet) {
   ScratchFolder folder;
+  // With its store, as a show without one records nothing.
+  testing_run::copyStoreInto(folder.path());
   const auto run = runUvra({"--headless", "--heap", "100000", "--trace", "t.jsonl"}, folder.path());
   EXPECT_EQ(run.exitCode, 203);
   EXPECT_EQ(run.out, "Runtime error 203 at 0002:0049.\n");
@@ -134,6 +136,7 @@ TEST(ExecutableTest, HelpAndVersionGoToStandardOutput) {
 
 TEST(ExecutableTest, ATraceThatCannotBeWrittenIsSaidInOneLineBeforeTheShow) {
   ScratchFolder folder;
+  testing_run::copyStoreInto(folder.path());
   const auto run = runUvra({"--headless", "--trace", "no/such/folder/t.jsonl"}, folder.path());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");

@@ -43,6 +43,7 @@ enum class Before {
   // and big.gif declare 20000x20000 (the GIF 16000x16000) in a few bytes; cut.bmp and cut.tga are
   // cut in half. tmp/ is where uvra makes its temporary folders.
   HostilePictures,
+  NoStore,  // no UVRA.EXE at all
 };
 
 struct Case {
@@ -50,8 +51,9 @@ struct Case {
   Before before = Before::Store;
   std::vector<std::string> arguments{};
   int exitCode = 0;
-  std::string
-      line{};  // what the first line of standard error holds; empty: standard error is empty
+  // What the first line of standard error holds, %FOLDER% standing for the folder the run is
+  // in; empty: standard error is empty.
+  std::string line{};
   std::vector<std::string> adds{};  // files the run may leave beside those that were there
   std::optional<int> stop{};        // a signal sent once the show has its handlers and, with
   bool whenBlocked = false;         // this, sleeps in a call,
@@ -64,6 +66,17 @@ struct Case {
 
 // Refused from its header, in a few bytes: no more memory than a show with no pictures takes.
 constexpr long kNoPictureKb = 400 * 1024;
+
+// arguments, then count screenshots of files of their own at moments 100 ms apart, then last.
+std::vector<std::string> withScreenshots(std::vector<std::string> arguments, int count,
+                                         const std::string& last = "") {
+  for (int i = 0; i < count; ++i) {
+    arguments.push_back("--screenshot");
+    arguments.push_back(std::to_string(100 * i) + ":shot-" + std::to_string(i) + ".png");
+  }
+  if (!last.empty()) arguments.insert(arguments.end(), {"--screenshot", last});
+  return arguments;
+}
 
 const Case kCases[] = {
     // Numbers: decimal digits only, a leading zero still decimal.
@@ -145,6 +158,17 @@ const Case kCases[] = {
      .arguments = {"--capture", "fr"},
      .exitCode = 64,
      .line = "--capture fr: the folder already holds frames"},
+    // Thousands of screenshots are told apart from each other, the store and the other outputs
+    // at a look-up each, not one for every pair: the whole check, then its refusal, at once.
+    {.what = "two thousand screenshots beside a frames folder that holds frames",
+     .before = Before::StoreAndFrames,
+     .arguments = withScreenshots({"--capture", "fr"}, 2000),
+     .exitCode = 64,
+     .line = "--capture fr: the folder already holds frames"},
+    {.what = "the last of two thousand screenshots over the trace",
+     .arguments = withScreenshots({"--trace", "t.jsonl"}, 2000, "100:./t.jsonl"),
+     .exitCode = 64,
+     .line = "--trace t.jsonl and --screenshot ./t.jsonl are the same file"},
     // A store that is not a file: refused at once, as a folder is, with DOS's access denied.
     {.what = "a FIFO store",
      .before = Before::FifoStore,
@@ -212,6 +236,28 @@ const Case kCases[] = {
      .arguments = {"--pictures", "pic.fifo"},
      .exitCode = 1,
      .line = "pic.fifo is a FIFO"},
+    // No store where the show runs: the run time's own report, then where it was looked for and
+    // how to name another folder; nothing recorded of the title card meanwhile.
+    {.what = "no store",
+     .before = Before::NoStore,
+     .arguments = {"--key", "0"},
+     .exitCode = 2,
+     .line = "there is no UVRA.EXE in %FOLDER%; run uvra in the folder that holds it, or name "
+             "that folder with --data DIR",
+     .outLine = "Runtime error 002 at 0001:0A3F.\n"},
+    {.what = "no store, with a recording, a trace and a screenshot",
+     .before = Before::NoStore,
+     .arguments = {"--key", "0", "--capture", "fr", "--trace", "t.jsonl", "--screenshot",
+                   "100:a.png"},
+     .exitCode = 2,
+     .line = "there is no UVRA.EXE in %FOLDER%;",
+     .outLine = "Runtime error 002 at 0001:0A3F.\n"},
+    {.what = "no store, with a GIF and a simulated display",
+     .before = Before::NoStore,
+     .arguments = {"--key", "0", "--capture", "s.gif", "--display-hz", "60"},
+     .exitCode = 2,
+     .line = "there is no UVRA.EXE in %FOLDER%;",
+     .outLine = "Runtime error 002 at 0001:0A3F.\n"},
     // Stops while the show is blocked, or under way: 255, the recording finished as it is.
     {.what = "SIGTERM while ffmpeg does not read",
      .before = Before::StandInFfmpeg,
@@ -375,6 +421,8 @@ class HostileUseTest : public ::testing::Test {
       case Before::DeviceStore:
         fs::create_symlink("/dev/null", store);
         return;
+      case Before::NoStore:
+        return;
       default:
         testing_run::copyStoreInto(folder_.path());
     }
@@ -452,6 +500,8 @@ class HostileUseTest : public ::testing::Test {
     } else if (before == Before::DeviceStore) {
       EXPECT_TRUE(fs::is_symlink(store));
       EXPECT_TRUE(fs::is_character_file(store));
+    } else if (before == Before::NoStore) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(store)));
     } else {
       EXPECT_EQ(scratch::readBytes(store.string()),
                 scratch::readBytes((fs::path(UVRA_BUILD_DIR) / "UVRA.EXE").string()));
@@ -512,7 +562,11 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
       EXPECT_NE(firstLineEnd, std::string::npos) << run.err;
       const std::string first = run.err.substr(0, firstLineEnd);
       EXPECT_EQ(first.rfind(c.packer ? "uvra-pack: " : "uvra: ", 0), 0u) << first;
-      EXPECT_NE(first.find(c.line), std::string::npos) << first;
+      std::string line = c.line;
+      if (const auto at = line.find("%FOLDER%"); at != std::string::npos) {
+        line.replace(at, 8, fs::canonical(folder_.path()).string());
+      }
+      EXPECT_NE(first.find(line), std::string::npos) << first;
       // A bad option adds the usage; everything else is told in the one line.
       const bool badOption = c.exitCode == 64 && run.err.find("usage: uvra") != std::string::npos;
       if (!badOption) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/error_words.h"
+#include "command_line/help_formatter.h"
 #include "pack/fit.h"
 #include "pack/output_target.h"
 #include "pack/pack_files.h"
@@ -24,6 +26,14 @@ namespace {
 
 constexpr int kFailed = 1;       // the pictures could not be packed; nothing was written
 constexpr int kBadCommand = 64;  // the command line is wrong
+
+// The help's groups: the options of no group are for what is written.
+const std::string kPictures = "The pictures";
+const std::string kColours = "Fit and colours";
+const std::string kAbout = "About uvra-pack";
+const std::string kUsage =
+    "usage: uvra-pack [--out FILE] PICTURE1 PICTURE2, or uvra-pack --panorama WIDE; see "
+    "uvra-pack --help";
 
 int fail(const std::string& what, int code) {
   std::cerr << "uvra-pack: " << what << "\n";
@@ -82,6 +92,16 @@ int main(int argc, char** argv) {
       "colours are lowered until it does, and uvra-pack says so.\nEach picture is " +
           std::string(pack::kPictureLimit) + ",\nchecked in its header before it is decoded.",
       "uvra-pack"};
+  app.formatter(std::make_shared<command_line::HelpFormatter>(
+      std::vector<std::string>{"uvra-pack [OPTION]... PICTURE1 PICTURE2",
+                               "uvra-pack [OPTION]... --panorama WIDE"},
+      std::vector<std::string>{kPictures, kColours, std::string(command_line::kUngrouped), kAbout},
+      "What is written"));
+  // A refused command line in one line: what is wrong in words, then the usage.
+  app.failure_message([](const CLI::App* refused, const CLI::Error& error) {
+    return "uvra-pack: " + command_line::inWords(*refused, error) + " (" + kUsage + ")\n";
+  });
+  app.set_help_flag("-h,--help", "print this help and exit")->group(kAbout);
   std::string out = uvra::kStoreFileName;
   std::string panorama;
   std::string preview;
@@ -95,12 +115,20 @@ int main(int argc, char** argv) {
   app.add_option("--panorama", panorama,
                  "one wide picture split into both: picture 1 takes its left 320 of 514\n"
                  "columns (a 2.14:1 picture as seen), picture 2 the rest")
-      ->type_name("WIDE");
+      ->type_name("WIDE")
+      ->group(kPictures)
+      ->default_str("none, two pictures");
   app.add_option("--fit", fitName,
-                 "how a picture of another shape fills the screen: cover (default; the excess\n"
-                 "cut off, centred), contain (all of it, black bars) or stretch")
-      ->check(CLI::IsMember({"cover", "contain", "stretch"}));
-  app.add_option("--dither", request.dither, "Floyd-Steinberg dithering, 0 (none) to 1 (default)")
+                 "how a picture of another shape fills the screen: cover, the excess cut off,\n"
+                 "centred; contain, all of it, with black bars; or stretch")
+      ->type_name("HOW")
+      ->check(command_line::oneOf({"cover", "contain", "stretch"}))
+      ->group(kColours)
+      ->default_str(fitName);
+  app.add_option("--dither", request.dither, "Floyd-Steinberg dithering, 0 (none) to 1 (full)")
+      ->type_name("AMOUNT")
+      ->group(kColours)
+      ->default_str("1")
       ->check(CLI::Validator(
           [](const std::string& text) {
             return plainFraction(text)
@@ -112,18 +140,23 @@ int main(int argc, char** argv) {
   app.add_flag("--force", force, "replace a store or preview that is already there");
   bool keepPalette = false;
   bool newPalette = false;
-  auto* keep = app.add_flag("--keep-palette", keepPalette,
-                            "code two indexed PNGs in their own palette (the default where they\n"
-                            "share one with entry 0 black)");
+  auto* keep =
+      app.add_flag("--keep-palette", keepPalette, "code two indexed PNGs in their own palette");
+  keep->group(kColours)->default_str("on where they share one with entry 0 black");
   app.add_flag("--new-palette", newPalette, "always make one palette for both pictures")
-      ->excludes(keep);
+      ->excludes(keep)
+      ->group(kColours);
   app.add_option("--preview", preview,
                  "also write both pictures as the store shows them, side by side at 4:3")
-      ->type_name("FILE.png");
+      ->type_name("FILE.png")
+      ->default_str("none");
   app.add_option("pictures", request.pictures, "picture 1 (shown first), then picture 2")
-      ->type_name("PICTURE")
-      ->expected(0, 2);
+      ->type_name("PICTURE1 PICTURE2")
+      // Any number, so that a third is told in words rather than taken for something else.
+      ->expected(0, CLI::detail::expected_max_vector_size)
+      ->group(kPictures);
   try {
+    command_line::refuseSingleDashWords(argc, argv);
     app.parse(argc, argv);
     request.panorama = !panorama.empty();
     if (request.panorama) {
@@ -131,16 +164,13 @@ int main(int argc, char** argv) {
         throw CLI::ValidationError("--panorama takes no other picture");
       request.pictures = {panorama};
     } else if (request.pictures.size() != 2) {
-      throw CLI::ValidationError("give two pictures, or one with --panorama");
+      throw CLI::ValidationError(
+          "give two pictures, or one with --panorama" +
+          (request.pictures.empty() ? "" : ", not " + std::to_string(request.pictures.size())));
     }
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::Error& e) {
-    return fail(std::string(e.what()) +
-                    " (usage: uvra-pack [--out FILE] PICTURE1 PICTURE2, or uvra-pack --panorama "
-                    "WIDE; see uvra-pack --help)",
-                kBadCommand);
+  } catch (const CLI::ParseError& e) {
+    // The help to standard output; a refusal, through the failure message.
+    return app.exit(e) == 0 ? 0 : kBadCommand;
   }
   request.fit = *pack::fitNamed(fitName);
   if (keepPalette) request.palette = pack::PaletteChoice::Keep;

@@ -5,9 +5,6 @@
 namespace host {
 namespace {
 
-// Headless, with no key script, the show is ended by a space at 20 seconds.
-constexpr uint64_t kDefaultHeadlessKeyMs = 20'000;
-
 pc::TimeOfDay localTimeOfDay() {
   timespec now{};
   std::timespec_get(&now, TIME_UTC);

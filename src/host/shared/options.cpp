@@ -6,9 +6,15 @@
 #include <iostream>
 #include <limits>
 
+#include "command_line/error_words.h"
+#include "command_line/help_formatter.h"
 #include "host/capture/capture.h"
 #include "host/capture/capture_scale.h"
+<<<<<<< HEAD
 #include "pack/picture_reader.h"
+=======
+#include "host/shared/machine_config.h"
+>>>>>>> h-host
 #include "pc/heap.h"
 
 #ifndef UVRA_VERSION
@@ -26,10 +32,8 @@ std::string usageLine(const CLI::App& app) {
     const std::string name = option->get_name();
     if (name == "--help" || name == "--version") continue;
     line += " [" + name;
-    // The type's name without the list of choices a check adds to it (NAME:{486,386,pentium}).
-    const std::string type = option->get_type_name();
-    if (!type.empty() && option->get_type_size() != 0)
-      line += " " + type.substr(0, type.find(":{"));
+    const std::string type = command_line::typeLabel(*option);
+    if (!type.empty() && !command_line::isSwitch(*option)) line += " " + type;
     line += "]";
     if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll) line += "...";
   }
@@ -46,16 +50,6 @@ std::vector<std::string> speedNames() {
   std::vector<std::string> names;
   for (const pc::SpeedProfile& profile : pc::speedProfiles()) names.emplace_back(profile.name);
   return names;
-}
-
-// "the PC to emulate: 486 (default), 386 or pentium", from the profiles themselves.
-std::string speedHelp() {
-  const std::vector<std::string> names = speedNames();
-  std::string help = "the PC to emulate: " + names.front() + " (default)";
-  for (size_t i = 1; i < names.size(); ++i) {
-    help += (i + 1 == names.size() ? " or " : ", ") + names[i];
-  }
-  return help;
 }
 
 // The kinds --reveal and --closing can name, as the program numbers them.
@@ -240,107 +234,172 @@ std::optional<uint64_t> parseDecimal(std::string_view text, uint64_t min, uint64
 
 namespace {
 
+// The help's groups, in the order it shows them.
+const std::string kPlaying = "Playing the show";
+const std::string kRecording = "Recording the show";
+const std::string kThePc = "The emulated PC";
+const std::string kOwnPictures = "Your own pictures";
+const std::string kAbout = "About uvra";
+
 // The show's own options: what the machine is, what happens in it, and the trace.
 void addShowOptions(CLI::App& app, Options& options, Given& entries) {
   app.add_flag("--headless", options.headless,
-               "no window: the machine clock runs as fast as the host allows");
+               "no window: the show runs as fast as this computer allows, to be recorded or "
+               "tested")
+      ->group(kPlaying)
+      ->default_str("in a window");
   addRepeatable(app, "--key", entries.keys, "MS[:NAME]",
-                "press key NAME (default space) at virtual time MS; repeatable. Headless with no "
-                "--key presses space at 20000 ms");
-  entries.seedOption = addNumber(app, "--seed", entries.seed, 0, kAnyNumber,
-                                 "seed the random generator with N in place of the time of day")
-                           ->type_name("N");
+                "press the key NAME (space unless named; enter, esc, f1, a, ...) when the show's "
+                "clock reaches MS milliseconds; give it again for more keys");
+  app.get_option("--key")->group(kPlaying)->default_str(
+      "none in a window; headless, space at " + std::to_string(kDefaultHeadlessKeyMs) + " ms");
+  entries.seedOption =
+      addNumber(app, "--seed", entries.seed, 0, kAnyNumber,
+                "the random numbers' seed, which draws the reveal and the closing: the same seed "
+                "and keys show the same frames every time")
+          ->type_name("N")
+          ->group(kPlaying)
+          ->default_str("the time of day");
   addNumber(app, "--reveal", entries.reveal, 1, kRevealKinds,
-            "use reveal kind K (1-11) in place of the drawn one")
-      ->type_name("K");
+            "show reveal K (1 to " + std::to_string(kRevealKinds) +
+                ") in place of the one drawn at random")
+      ->type_name("K")
+      ->group(kPlaying)
+      ->default_str("drawn");
   addNumber(app, "--closing", entries.closing, 1, kClosingKinds,
-            "use closing kind K (1-5) in place of the drawn one")
-      ->type_name("K");
+            "end with closing K (1 to " + std::to_string(kClosingKinds) +
+                ") in place of the one drawn at random")
+      ->type_name("K")
+      ->group(kPlaying)
+      ->default_str("drawn");
   entries.speed = std::string(options.speed.name);
-  app.add_option("--speed", entries.speed, speedHelp())
+  app.add_option("--speed", entries.speed,
+                 "the PC to emulate, which sets how long each step of the show takes: " +
+                     command_line::alternatives(speedNames()))
       ->type_name("NAME")
-      ->check(CLI::IsMember(speedNames()));
+      ->check(command_line::oneOf(speedNames()))
+      ->group(kThePc)
+      ->default_str(entries.speed);
   app.add_option("--scanout", entries.scanout,
-                 "how each refresh is taken from the PC: refresh (default), the whole picture at "
-                 "the refresh's start; beam, each row as the beam draws it, so that copies tear")
+                 "how each refresh takes the picture from the PC: refresh, all of it at the "
+                 "refresh's start; beam, each row as the beam draws it, so that copies tear")
       ->type_name("MODE")
-      ->check(CLI::IsMember({"refresh", "beam"}));
-  addNumber(app, "--heap", options.heapBytes, 0, pc::kMaxHeapBytes,
-            "bytes of heap the run time has (default 600000, at most 622592)")
-      ->type_name("BYTES");
+      ->check(command_line::oneOf({"refresh", "beam"}))
+      ->group(kThePc)
+      ->default_str(entries.scanout);
+  addNumber(
+      app, "--heap", options.heapBytes, 0, pc::kMaxHeapBytes,
+      "bytes of memory the program may allocate, at most " + std::to_string(pc::kMaxHeapBytes))
+      ->type_name("BYTES")
+      ->group(kThePc)
+      ->default_str(std::to_string(pc::kDefaultHeapBytes));
   app.add_option("--trace", options.tracePath,
-                 "write what the machine does to FILE, one JSON object per line")
+                 "write what the PC does to FILE, one JSON object a line")
       ->type_name("FILE")
-      ->check(kSomeName);
+      ->check(kSomeName)
+      ->group(kRecording)
+      ->default_str("no trace");
 }
 
 // What is recorded of the show, and the display it is shown on.
 void addRecordingOptions(CLI::App& app, Options& options, Given& entries) {
   app.add_option("--capture", options.capturePath,
-                 "record every refresh to PATH: a folder gets 000000.png, 000001.png, ... "
-                 "(8-bit indexed; a folder that already holds such frames is refused), a .gif "
-                 "an animated GIF, a .mp4, .webm or .mkv a video (needs ffmpeg)")
+                 "record every refresh: into a folder as 000000.png, 000001.png, ... (8-bit "
+                 "indexed; a folder that holds such frames already is refused), to a .gif as an "
+                 "animated GIF, or to a .mp4, .webm or .mkv as a video (needs ffmpeg)")
       ->type_name("PATH")
-      ->check(CLI::Validator(recordingNameProblem, "", "a recording"));
+      ->check(CLI::Validator(recordingNameProblem, "", "a recording"))
+      ->group(kRecording)
+      ->default_str("no recording");
   entries.captureScaleOption =
       addNumber(app, "--capture-scale", entries.captureScale, 1, CaptureScale::kMaxFactor,
-                "record at N x (320 x 240), the refresh at 4:3 (default 1 for a GIF, 3 for a "
-                "video; PNG frames without it are the refresh itself, 320 x 200)")
-          ->type_name("N");
+                "record at N times 320 x 240, the picture at 4:3 as the PC's display showed it")
+          ->type_name("N")
+          ->group(kRecording)
+          ->default_str("1 for a GIF, 3 for a video; PNG frames 320 x 200, as the PC has them");
   entries.captureFpsOption =
       addNumber(app, "--capture-fps", entries.captureFps, 0, std::numeric_limits<uint32_t>::max(),
-                "a GIF of N frames a second of machine time (1-50, default 35), each the refresh "
-                "the display shows then, so that browsers play it at its true speed")
-          ->type_name("N");
+                "a GIF of N frames a second of the show's clock (1 to " +
+                    std::to_string(kGifMaxFps) +
+                    "), each the picture a display shows then, so that it plays at the show's "
+                    "own speed")
+          ->type_name("N")
+          ->group(kRecording)
+          ->default_str("35");
   entries.captureRateOption =
       app.add_option("--capture-rate", entries.captureRate,
-                     "record a video at R frames a second of machine time (a decimal or a "
-                     "fraction such as 60000/1001), each frame what a display of that rate shows "
-                     "(default: one frame for each refresh, 70.086 a second)")
+                     "a video of R frames a second of the show's clock, as a decimal (59.94) or a "
+                     "fraction (60000/1001), each frame what a display of that rate shows")
           ->type_name("R")
-          ->check(kFrameRate);
+          ->check(kFrameRate)
+          ->group(kRecording)
+          ->default_str("70.086, a frame for each refresh");
   app.add_flag("--capture-lossless", options.captureLossless,
-               "record a .mp4 (H.264 in RGB, lossless) or .mkv (FFV1) whose every frame equals "
-               "the PNG frames at the same size (default: a lossy, widely playable video)");
+               "a .mp4 (H.264 in RGB) or .mkv (FFV1) whose every frame equals the PNG frames at "
+               "its size")
+      ->group(kRecording)
+      ->default_str("off, a video most players play");
   entries.captureSizeOption =
       app.add_option("--capture-size", entries.captureSize,
-                     "record (and write screenshots) at WIDTH x HEIGHT: the width a multiple of "
-                     "320, rows repeated whole; 1600x1200 makes every pixel a 5 x 6 block")
-          ->type_name("WxH");
+                     "record, and write screenshots, at WIDTH x HEIGHT: the width 320 to 2560 in "
+                     "steps of 320, the height 200 to 1920, rows repeated whole; 1600x1200 makes "
+                     "every pixel a block of 5 x 6")
+          ->type_name("WxH")
+          ->group(kRecording)
+          ->default_str("as --capture-scale");
   entries.captureFromOption =
       addNumber(app, "--capture-from", entries.captureFrom, 0, kMaxMachineMs,
-                "record from virtual time MS on (the show before it runs unrecorded)")
-          ->type_name("MS");
+                "record from MS milliseconds of the show's clock on; the show before runs "
+                "unrecorded")
+          ->type_name("MS")
+          ->group(kRecording)
+          ->default_str("0");
   entries.captureToOption = addNumber(app, "--capture-to", entries.captureTo, 0, kMaxMachineMs,
-                                      "record up to virtual time MS (the show goes on, unrecorded)")
-                                ->type_name("MS");
+                                      "record up to MS milliseconds; the show goes on unrecorded")
+                                ->type_name("MS")
+                                ->group(kRecording)
+                                ->default_str("the show's end");
   addRepeatable(app, "--screenshot", entries.screenshots, "MS:FILE.png",
-                "write the picture the display shows at virtual time MS to FILE.png (default "
-                "1600 x 1200); repeatable");
+                "write the picture shown at MS milliseconds of the show's clock to FILE.png, "
+                "1600 x 1200 unless --capture-size or --capture-scale says; give it again for "
+                "more");
+  app.get_option("--screenshot")->group(kRecording)->default_str("none");
   entries.displayRateOption =
       app.add_option("--display-hz", entries.displayRate,
-                     "headless, show the refreshes on a simulated display of R vblanks a second "
-                     "(a decimal such as 60, 59.94 or 144, or a fraction such as 60000/1001); "
-                     "with --trace, each vblank writes a Present line")
+                     "headless, show the refreshes on a pretend display of R pictures a second "
+                     "(60, 59.94, 144, 60000/1001); with --trace, each of its pictures writes a "
+                     "Present line")
           ->type_name("R")
-          ->check(kFrameRate);
+          ->check(kFrameRate)
+          ->group(kRecording)
+          ->default_str("none");
   app.add_flag("--frame-blend", options.frameBlend,
-               "each vblank or recorded frame mixes, by time, the refreshes since the one before "
-               "(default: the latest refresh)");
+               "each picture shown or recorded mixes, by time, the refreshes since the one "
+               "before")
+      ->group(kRecording)
+      ->default_str("off, the latest refresh");
 }
 
 // The host's own: its figures, the window, and the folder the show runs in.
 void addHostOptions(CLI::App& app, Options& options, Given& entries) {
   app.add_flag("--stats", options.stats,
-               "at exit, write the virtual time, refreshes, wall and CPU time to standard error");
-  addNumber(app, "--scale", options.scale, 1, kMaxWindowScale, "open the window at N x (320 x 240)")
-      ->type_name("N");
-  app.add_flag("--fullscreen", options.fullscreen, "start in borderless fullscreen");
+               "at the end, write the show's clock, its refreshes, and the real and CPU time it "
+               "took to standard error")
+      ->group(kPlaying);
+  addNumber(app, "--scale", options.scale, 1, kMaxWindowScale,
+            "open the window at N times 320 x 240, at most " + std::to_string(kMaxWindowScale))
+      ->type_name("N")
+      ->group(kPlaying)
+      ->default_str("3");
+  app.add_flag("--fullscreen", options.fullscreen, "start in borderless fullscreen")
+      ->group(kPlaying);
   app.add_option("--vsync", entries.vsync,
-                 "on (default): present on the display's vblank, each showing the latest refresh "
-                 "or holding one for whole vblanks; off: each refresh at its own moment")
+                 "on: show a picture at each of the display's own refreshes, the PC's latest; "
+                 "off: each of the PC's refreshes at its own moment")
       ->type_name("on|off")
-      ->check(CLI::IsMember({"on", "off"}));
+      ->check(command_line::oneOf({"on", "off"}))
+      ->group(kPlaying)
+      ->default_str(entries.vsync);
   app.add_option("--data", options.dataPath,
                  "run the show in DIR, the folder that holds UVRA.EXE (the other options' paths "
                  "stay relative to where uvra was started); the last one given counts")
@@ -348,15 +407,20 @@ void addHostOptions(CLI::App& app, Options& options, Given& entries) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
       ->check([](const std::string& dir) {
         return dir.empty() ? "wants a folder, not an empty name" : "";
-      });
+      })
+      ->group(kOwnPictures)
+      ->default_str("the folder uvra starts in");
   app.add_option("--pictures", options.pictures,
                  "play the show with your own pictures: picture 1 then picture 2, or one wide "
                  "panorama split into both, in any common format, each " +
                      std::string(pack::kPictureLimit) +
                      "; packed into a temporary folder that goes at exit")
       ->type_name("A [B]")
-      ->expected(1, 2)
-      ->check(kSomeName);
+      // Any number, so that a third is told in words rather than taken for something else.
+      ->expected(1, CLI::detail::expected_max_vector_size)
+      ->check(kSomeName)
+      ->group(kOwnPictures)
+      ->default_str("the pictures of UVRA.EXE");
 }
 
 // Takes what was given into options; returns why it makes no sense, or "".
@@ -392,13 +456,21 @@ std::string takeGiven(const Given& entries, Options& options) {
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   CLI::App app{
-      "KALMORIAN UVRA: a 320x200x256 intro on an emulated PC. Without options it plays the show\n"
-      "in a window; any key ends the pan, Alt+Enter toggles fullscreen, Ctrl+Break quits.",
+      "KALMORIAN UVRA: a 320x200x256 intro on an emulated PC. Without options it plays the show "
+      "in a window, with the two pictures of UVRA.EXE in the folder it runs in; any key ends the "
+      "pan, Alt+Enter toggles fullscreen, Ctrl+Break quits.",
       "uvra"};
-  // Wide enough that every option's name stands two spaces clear of its text, as the manual page
-  // made from this help needs.
-  app.get_formatter()->column_width(40);
-  app.set_version_flag("--version", std::string("uvra ") + UVRA_VERSION);
+  app.formatter(std::make_shared<command_line::HelpFormatter>(
+      std::vector<std::string>{"uvra [OPTION]...", "uvra --pictures A [B] [OPTION]..."},
+      std::vector<std::string>{kPlaying, kRecording, kThePc, kOwnPictures, kAbout}));
+  // A refused command line: what is wrong in words, then the usage.
+  app.failure_message([](const CLI::App* refused, const CLI::Error& error) {
+    return "uvra: " + command_line::inWords(*refused, error) + "\n" + usageLine(*refused) + "\n";
+  });
+  app.set_help_flag("-h,--help", "print this help and exit")->group(kAbout);
+  app.set_version_flag("--version", std::string("uvra ") + UVRA_VERSION,
+                       "print uvra's version and exit")
+      ->group(kAbout);
   Options options;
   Given entries;
   addShowOptions(app, options, entries);
@@ -406,15 +478,15 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   addHostOptions(app, options, entries);
 
   try {
+    command_line::refuseSingleDashWords(argc, argv);
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return {std::nullopt, 0};
-  } catch (const CLI::CallForVersion&) {
-    std::cout << app.version() << "\n";
-    return {std::nullopt, 0};
   } catch (const CLI::ParseError& e) {
-    return {std::nullopt, usageError(app, e.what())};
+    // The help and the version to standard output; a refusal, through the failure message.
+    return {std::nullopt, app.exit(e) == 0 ? 0 : kUsageExitCode};
+  }
+  if (options.pictures.size() > 2) {
+    return {std::nullopt, usageError(app, "--pictures takes one or two pictures, not " +
+                                              std::to_string(options.pictures.size()))};
   }
   if (!options.pictures.empty() && !options.dataPath.empty()) {
     std::cerr << "uvra: --pictures plays the show in a folder of its own; give it or --data, "

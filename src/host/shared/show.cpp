@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +16,8 @@
 #include "host/shared/display_sampler.h"
 #include "host/shared/stop_signals.h"
 #include "host/shared/trace_writer.h"
+#include "pc/dos_files.h"
+#include "picture/store_format.h"
 #include "sequence/intro.h"
 
 namespace host {
@@ -80,6 +83,26 @@ std::string nothingRecorded(const Options& options, pc::Picoseconds end) {
          "; end it later with --key, or record another stretch";
 }
 
+// Whether the store is missing from the current folder, as the program's own open of it will find:
+// then the show ends at its first picture with the run time's error stop, and nothing of it is
+// worth recording.
+bool storeMissing() {
+  pc::DosFiles files;
+  const pc::DosFiles::Opened opened = files.open(uvra::kStoreFileName);
+  if (opened.error == pc::DosError::None) (void)files.close(opened.handle);
+  return opened.error == pc::DosError::FileNotFound;
+}
+
+// The line after the run time's "Runtime error 002": where the store was looked for, and how to
+// name another folder.
+std::string storeMissingLine() {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::current_path(ec);
+  return "there is no " + std::string(uvra::kStoreFileName) + " in " +
+         (ec ? std::string("the folder uvra runs in") : folder.string()) +
+         "; run uvra in the folder that holds it, or name that folder with --data DIR";
+}
+
 }  // namespace
 
 void DisplayFanout::refresh(const pc::Frame& frame) {
@@ -129,11 +152,15 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   pc::Machine machine(machineConfigFor(options));
   DisplayFanout display(machine);
   machine.setDisplayEnd(&display);
+  // A show without its store plays only to the run time's report of it: none of the trace,
+  // recording or screenshots is opened, so that nothing is written of it.
+  const bool noStore = storeMissing();
+  const bool recorded = !noStore;
 
   // Made first, so that a screenshot that could never be written is told before any output.
   std::unique_ptr<Screenshots> screenshots;
   std::unique_ptr<EndWhenDone> endAfterScreenshots;
-  if (!options.screenshots.empty()) {
+  if (recorded && !options.screenshots.empty()) {
     std::vector<ScreenshotAt> shots;
     for (const ScreenshotRequest& request : options.screenshots) {
       shots.push_back({request.ms * pc::kPsPerMillisecond, request.path});
@@ -142,13 +169,13 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
         std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()));
   }
   std::unique_ptr<TraceWriter> trace;
-  if (!options.tracePath.empty()) {
+  if (recorded && !options.tracePath.empty()) {
     trace = std::make_unique<TraceWriter>(options.tracePath);
     machine.setObserver(trace.get());
   }
   // A simulated display tells in the trace what each of its vblanks shows.
   std::unique_ptr<PacedDisplay> simulated;
-  if (options.displayRate) {
+  if (recorded && options.displayRate) {
     TraceWriter* const presents = trace.get();
     const PacedDisplay::Sink tell = [presents](uint64_t vblank, pc::Picoseconds at,
                                                const Sample& sample, const DisplaySampler&) {
@@ -158,7 +185,7 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
     display.add(simulated.get());
   }
   std::unique_ptr<Capture> capture;
-  if (!options.capturePath.empty()) {
+  if (recorded && !options.capturePath.empty()) {
     capture = makeCapture(options.capturePath, recordingSettingsFor(options));
     display.add(capture.get());
   }
@@ -180,6 +207,10 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   const int code = machine.run([] { uvra::RunIntro(); });
   if (capture) capture->finish();
   if (trace) trace->finish();
+  if (noStore && code == static_cast<int>(pc::DosError::FileNotFound)) {
+    std::cout.flush();  // after the run time's own line
+    std::cerr << "uvra: " << storeMissingLine() << "\n";
+  }
   // Only a show that ran to its end owes what was asked of it; one that a stop or the program's
   // own error ended keeps its exit code, which tells why.
   if (code == 0 && capture && capture->framesRecorded() == 0) {
