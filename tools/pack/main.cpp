@@ -108,10 +108,11 @@ int main(int argc, char** argv) {
   std::string fitName = "cover";
   pack::PackRequest request;
   app.add_option("--out", out,
-                 "the store to write (default UVRA.EXE); missing folders are made, and a\n"
-                 "symbolic link is followed and the file it leads to replaced. Never an input,\n"
-                 "and never anything but a regular file")
-      ->type_name("FILE");
+                 "the store to write; missing folders are made, and a symbolic link is\n"
+                 "followed. A file already there is replaced only with --force; never an\n"
+                 "input, and never anything but a regular file")
+      ->type_name("FILE")
+      ->default_str(out);
   app.add_option("--panorama", panorama,
                  "one wide picture split into both: picture 1 takes its left 320 of 514\n"
                  "columns (a 2.14:1 picture as seen), picture 2 the rest")
@@ -131,9 +132,8 @@ int main(int argc, char** argv) {
       ->default_str("1")
       ->check(CLI::Validator(
           [](const std::string& text) {
-            return plainFraction(text)
-                       ? std::string()
-                       : "takes a decimal from 0 to 1 such as 0.5, not '" + text + "'";
+            return plainFraction(text) ? std::string()
+                                       : "takes a number from 0 to 1, not '" + text + "'";
           },
           "0 to 1", "plain decimal"));
   bool force = false;

@@ -10,11 +10,8 @@
 #include "command_line/help_formatter.h"
 #include "host/capture/capture.h"
 #include "host/capture/capture_scale.h"
-<<<<<<< HEAD
-#include "pack/picture_reader.h"
-=======
 #include "host/shared/machine_config.h"
->>>>>>> h-host
+#include "pack/picture_reader.h"
 #include "pc/heap.h"
 
 #ifndef UVRA_VERSION
