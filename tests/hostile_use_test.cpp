@@ -398,6 +398,17 @@ bool sleeping(pid_t pid) {
   return close != std::string::npos && text.compare(close, 3, ") S") == 0;
 }
 
+// How long the process has waited for a processor while it could run, from the kernel's figures
+// (none where the kernel keeps none, or the process is gone): time it waited only because the
+// machine is busy, which is no fault of the process.
+std::optional<std::chrono::nanoseconds> waitedForAProcessor(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long onCpu = 0;
+  long long waiting = 0;
+  if (!(in >> onCpu >> waiting)) return std::nullopt;
+  return std::chrono::nanoseconds(waiting);
+}
+
 // Whether the process has a handler of its own for signal: before, the signal would end it as
 // the default does, and say nothing of the show's own stop.
 bool catches(pid_t pid, int signal) {
@@ -535,6 +546,10 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
       environment.push_back("TMPDIR=" + (folder_ / "tmp").string());
     const SteadyClock::time_point startedAt = SteadyClock::now();
     std::optional<SteadyClock::time_point> sentAt;
+    // How long the stop took the show: from when it was sent to when the show was last seen
+    // running, less the time it only waited for a processor meanwhile.
+    std::optional<std::chrono::nanoseconds> waitedAtSend;
+    SteadyClock::duration stopTook{0};
     const auto run = testing_run::runProgram(
         c.packer ? UVRA_PACK_EXECUTABLE : UVRA_EXECUTABLE, arguments, folder_.path(), environment,
         [&](pid_t pid) {
@@ -542,18 +557,29 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
           // row rather than holding the whole test run.
           const auto since = SteadyClock::now() - sentAt.value_or(startedAt);
           if (since > std::chrono::seconds(sentAt ? 10 : 60)) ::kill(pid, SIGKILL);
-          if (!c.stop || sentAt) return;
+          if (sentAt) {
+            const auto waited = waitedForAProcessor(pid);
+            if (!waitedAtSend) {
+              stopTook = since;
+            } else if (waited) {
+              stopTook = since - (*waited - *waitedAtSend);
+            }
+            return;
+          }
+          if (!c.stop) return;
           std::error_code ec;
           const bool ready = catches(pid, *c.stop) && (!c.whenBlocked || sleeping(pid)) &&
                              (c.stopAfter.empty() || fs::file_size(folder_ / c.stopAfter, ec) > 0);
-          if (ready && !ec && ::kill(pid, *c.stop) == 0) sentAt = SteadyClock::now();
+          if (!ready || ec) return;
+          waitedAtSend = waitedForAProcessor(pid);
+          sentAt = SteadyClock::now();
+          if (::kill(pid, *c.stop) != 0) sentAt.reset();
         });
 
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     if (c.stop) {
       EXPECT_TRUE(sentAt.has_value()) << "the show never got to where the stop is sent";
-      EXPECT_LT(SteadyClock::now() - sentAt.value_or(startedAt), std::chrono::seconds(1))
-          << "the stop took too long";
+      EXPECT_LT(stopTook, std::chrono::seconds(1)) << "the stop took too long";
     }
     const auto firstLineEnd = run.err.find('\n');
     if (c.line.empty()) {

@@ -2,6 +2,8 @@
 // good by racing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/shared/refresh_pacing.h"
 
 namespace {
@@ -89,6 +91,55 @@ TEST(RefreshPacingTest, AHostTimeStandsForTheMachineTimeDueThen) {
   (void)pacer.dueMs(pc::refreshStart(3), stalled);
   EXPECT_NEAR(static_cast<double>(pacer.machineTimeAt(stalled + kRefreshMs)),
               static_cast<double>(pc::refreshStart(4)), 1'000.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A host starved in every way a busy machine starves it: the machine clock is never ahead of the
+// host's, and never runs faster than it by more than the lag the pacer makes good, so that the
+// time lost is waited out, not raced through.
+TEST(RefreshPacingTest, AStarvedHostNeverHasTheMachineClockAheadOrRacing) {
+  struct Case {
+    const char* what;
+    double workMs;    // what each refresh takes the host
+    double hiccupMs;  // and, every tenth, this much more
+    double stallMs;   // and, every 500th, this much more (a stopped process)
+  };
+  constexpr Case kCases[] = {
+      {"an idle host", 1.0, 0.0, 0.0},        {"a host slower than the machine", 20.0, 0.0, 0.0},
+      {"a host far slower", 100.0, 0.0, 0.0}, {"hiccups within the lag", 1.0, 25.0, 0.0},
+      {"hiccups beyond it", 1.0, 40.0, 0.0},  {"a process stopped for seconds", 1.0, 0.0, 3'000.0},
+      {"all at once", 15.0, 40.0, 3'000.0},
+  };
+  for (const double lagMs : {2 * kRefreshMs, kBrowserLagMs}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << lagMs << " ms of lag made good");
+      host::RefreshPacer pacer(lagMs);
+      double nowMs = 50'000.0;
+      // The machine's lead over the host at each refresh shown: never above the first's, and never
+      // above the least before it by more than the lag.
+      double firstLeadMs = 0;
+      double leastLeadMs = 0;
+      double leadMs = 0;
+      for (uint64_t k = 1; k <= 2'000; ++k) {
+        const pc::Picoseconds start = pc::refreshStart(k);
+        nowMs = std::max(nowMs, pacer.dueMs(start, nowMs));  // waits until it is due
+        leadMs = static_cast<double>(start) / 1e9 - nowMs;
+        if (k == 1) firstLeadMs = leastLeadMs = leadMs;
+        ASSERT_LE(leadMs, firstLeadMs + 1e-6) << "refresh " << k << " ahead of the host";
+        ASSERT_LE(leadMs, leastLeadMs + lagMs + 1e-6) << "refresh " << k << " raced";
+        leastLeadMs = std::min(leastLeadMs, leadMs);
+        nowMs += c.workMs + (k % 10 == 0 ? c.hiccupMs : 0.0) + (k % 500 == 0 ? c.stallMs : 0.0);
+      }
+      // The three stalls are the machine's too: at the end it is behind by all of them (less the
+      // refresh each came in), not caught up.
+      if (c.stallMs > 0) {
+        EXPECT_GE(firstLeadMs - leadMs, 3 * (c.stallMs - kRefreshMs));
+      }
+    }
+  }
 }
 
 }  // namespace
