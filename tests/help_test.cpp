@@ -177,6 +177,9 @@ TEST(HelpTest, ACommandLineRefusedSaysInWordsWhatIsWrong) {
     for (const char* words : kParserWords) {
       EXPECT_EQ(run.err.find(words), std::string::npos) << words << " in " << run.err;
     }
+    // The usage after that line fits a terminal too.
+    std::istringstream usage(run.err.substr(run.err.find('\n') + 1));
+    for (std::string line; std::getline(usage, line);) EXPECT_LE(line.size(), 80u) << line;
   }
 }
 

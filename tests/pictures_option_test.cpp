@@ -124,16 +124,16 @@ TEST_F(PicturesOptionTest, RefusesInOneLineWhatItCannotPlay) {
     std::vector<std::string> arguments;
     int exitCode;
     const char* said;
-    long lines;  // of standard error
+    bool withUsage;  // the one line is followed by the usage
   };
   const Case kCases[] = {
       {"with --data",
        {"--pictures", "one.png", "--data", "."},
        64,
        "give it or --data, not both",
-       1},
-      {"a picture that is not there", {"--pictures", "one.png", "none.png"}, 1, "none.png", 1},
-      {"three pictures", {"--pictures", "one.png", "two.png", "wide.png"}, 64, "--pictures", 2},
+       false},
+      {"a picture that is not there", {"--pictures", "one.png", "none.png"}, 1, "none.png", false},
+      {"three pictures", {"--pictures", "one.png", "two.png", "wide.png"}, 64, "--pictures", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +144,10 @@ TEST_F(PicturesOptionTest, RefusesInOneLineWhatItCannotPlay) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.err.rfind("uvra: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.lines) << run.err;
+    const size_t firstLineEnd = run.err.find('\n');
+    EXPECT_EQ(run.err.substr(firstLineEnd + 1).rfind("usage: uvra", 0) == 0, c.withUsage)
+        << run.err;
+    if (!c.withUsage) EXPECT_EQ(firstLineEnd + 1, run.err.size()) << run.err;
     EXPECT_FALSE(fs::exists(folder_ / "t.jsonl")) << "no show was played";
     EXPECT_TRUE(noFolderLeft());
   }

@@ -21,20 +21,33 @@
 namespace host {
 namespace {
 
-// The usage line, made from the options themselves: each as [--name TYPE], "..." after one that
-// can be given again.
+// The usage, made from the options themselves: each as [--name TYPE], "..." after one that can be
+// given again, wrapped between options at 80 columns.
 std::string usageLine(const CLI::App& app) {
-  std::string line = "usage: uvra";
+  constexpr size_t kColumns = 80;
+  const std::string indent(std::string_view("usage: uvra").size(), ' ');
+  std::string usage = "usage: uvra";
+  size_t lineStart = 0;
+  const auto append = [&](const std::string& item) {
+    if (usage.size() - lineStart + 1 + item.size() > kColumns) {
+      usage += "\n";
+      lineStart = usage.size();
+      usage += indent;
+    }
+    usage += " " + item;
+  };
   for (const CLI::Option* option : app.get_options()) {
     const std::string name = option->get_name();
     if (name == "--help" || name == "--version") continue;
-    line += " [" + name;
+    std::string item = "[" + name;
     const std::string type = command_line::typeLabel(*option);
-    if (!type.empty() && !command_line::isSwitch(*option)) line += " " + type;
-    line += "]";
-    if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll) line += "...";
+    if (!type.empty() && !command_line::isSwitch(*option)) item += " " + type;
+    item += "]";
+    if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll) item += "...";
+    append(item);
   }
-  return line + " (see uvra --help)";
+  append("(see uvra --help)");
+  return usage;
 }
 
 int usageError(const CLI::App& app, const std::string& what) {
