@@ -59,6 +59,7 @@ struct Case {
   std::string outLine{};            // what standard output holds, when not empty
   std::string traceHolds{};         // what the trace t.jsonl holds, when the run writes one
   bool packer = false;              // runs uvra-pack, not uvra --headless
+  bool painter = false;             // runs uvra-paint, not uvra --headless
   long peakKbAtMost = 0;            // when given, the most memory the run may take at once
 };
 
@@ -335,6 +336,17 @@ const Case kCases[] = {
      .exitCode = 255,
      .stop = SIGTERM,
      .whenBlocked = true},
+    // The painter's command line.
+    {.what = "an option the painter does not know",
+     .arguments = {"--sparkle"},
+     .exitCode = 1,
+     .line = "unknown argument '--sparkle'",
+     .painter = true},
+    {.what = "the painter's pictures into a folder that is not there",
+     .arguments = {"--out-dir", "no-such-folder"},
+     .exitCode = 1,
+     .line = "cannot write 'no-such-folder/picture-1.png'",
+     .painter = true},
 };
 
 std::set<std::string> listing(const fs::path& folder) {
@@ -477,7 +489,8 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     const std::set<std::string> before = listing(folder_.path());
 
     std::vector<std::string> arguments;
-    if (!c.packer) arguments.push_back("--headless");
+    const bool show = !c.packer && !c.painter;
+    if (show) arguments.push_back("--headless");
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
     std::vector<std::string> environment{"PATH=" + (folder_ / "bin").string() + ":" + path};
@@ -486,8 +499,10 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     const SteadyClock::time_point startedAt = SteadyClock::now();
     std::optional<SteadyClock::time_point> sentAt;
     const auto run = testing_run::runProgram(
-        c.packer ? UVRA_PACK_EXECUTABLE : UVRA_EXECUTABLE, arguments, folder_.path(), environment,
-        [&](pid_t pid) {
+        c.packer    ? UVRA_PACK_EXECUTABLE
+        : c.painter ? UVRA_PAINT_EXECUTABLE
+                    : UVRA_EXECUTABLE,
+        arguments, folder_.path(), environment, [&](pid_t pid) {
           // A show that hangs, doesn't stop, or never gets to where the stop is sent, fails the
           // row rather than holding the whole test run.
           const auto since = SteadyClock::now() - sentAt.value_or(startedAt);
@@ -511,7 +526,12 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     } else {
       EXPECT_NE(firstLineEnd, std::string::npos) << run.err;
       const std::string first = run.err.substr(0, firstLineEnd);
-      EXPECT_EQ(first.rfind(c.packer ? "uvra-pack: " : "uvra: ", 0), 0u) << first;
+      EXPECT_EQ(first.rfind(c.packer    ? "uvra-pack: "
+                            : c.painter ? "uvra-paint: "
+                                        : "uvra: ",
+                            0),
+                0u)
+          << first;
       EXPECT_NE(first.find(c.line), std::string::npos) << first;
       // A bad option adds the usage; everything else is told in the one line.
       const bool badOption = c.exitCode == 64 && run.err.find("usage: uvra") != std::string::npos;
