@@ -61,6 +61,7 @@ struct Case {
   std::string outLine{};            // what standard output holds, when not empty
   std::string traceHolds{};         // what the trace t.jsonl holds, when the run writes one
   bool packer = false;              // runs uvra-pack, not uvra --headless
+  bool painter = false;             // runs uvra-paint, not uvra --headless
   long peakKbAtMost = 0;            // when given, the most memory the run may take at once
 };
 
@@ -381,6 +382,17 @@ const Case kCases[] = {
      .exitCode = 255,
      .stop = SIGTERM,
      .whenBlocked = true},
+    // The painter's command line.
+    {.what = "an option the painter does not know",
+     .arguments = {"--sparkle"},
+     .exitCode = 1,
+     .line = "unknown argument '--sparkle'",
+     .painter = true},
+    {.what = "the painter's pictures into a folder that is not there",
+     .arguments = {"--out-dir", "no-such-folder"},
+     .exitCode = 1,
+     .line = "cannot write 'no-such-folder/picture-1.png'",
+     .painter = true},
 };
 
 std::set<std::string> listing(const fs::path& folder) {
@@ -538,7 +550,8 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     const std::set<std::string> before = listing(folder_.path());
 
     std::vector<std::string> arguments;
-    if (!c.packer) arguments.push_back("--headless");
+    const bool show = !c.packer && !c.painter;
+    if (show) arguments.push_back("--headless");
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
     std::vector<std::string> environment{"PATH=" + (folder_ / "bin").string() + ":" + path};
@@ -551,8 +564,10 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     std::optional<std::chrono::nanoseconds> waitedAtSend;
     SteadyClock::duration stopTook{0};
     const auto run = testing_run::runProgram(
-        c.packer ? UVRA_PACK_EXECUTABLE : UVRA_EXECUTABLE, arguments, folder_.path(), environment,
-        [&](pid_t pid) {
+        c.packer    ? UVRA_PACK_EXECUTABLE
+        : c.painter ? UVRA_PAINT_EXECUTABLE
+                    : UVRA_EXECUTABLE,
+        arguments, folder_.path(), environment, [&](pid_t pid) {
           // A show that hangs, doesn't stop, or never gets to where the stop is sent, fails the
           // row rather than holding the whole test run.
           const auto since = SteadyClock::now() - sentAt.value_or(startedAt);
@@ -587,7 +602,12 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     } else {
       EXPECT_NE(firstLineEnd, std::string::npos) << run.err;
       const std::string first = run.err.substr(0, firstLineEnd);
-      EXPECT_EQ(first.rfind(c.packer ? "uvra-pack: " : "uvra: ", 0), 0u) << first;
+      EXPECT_EQ(first.rfind(c.packer    ? "uvra-pack: "
+                            : c.painter ? "uvra-paint: "
+                                        : "uvra: ",
+                            0),
+                0u)
+          << first;
       std::string line = c.line;
       if (const auto at = line.find("%FOLDER%"); at != std::string::npos) {
         line.replace(at, 8, fs::canonical(folder_.path()).string());

@@ -15,6 +15,7 @@
 #include "pack/pack_error.h"
 #include "pack/png_reader.h"
 #include "pack/record_encoder.h"
+#include "pack/shown_pictures.h"
 #include "pack/store_writer.h"
 #include "pc_fixture.h"
 #include "picture/loader.h"
@@ -194,6 +195,35 @@ TEST(PackStoreTest, AStoreLoadsBackPixelForPixel) {
   EXPECT_EQ(records.second[30] | records.second[31] << 8, 0);
   EXPECT_EQ(records.first[32 + 86 + 3 * 170 + 2], uvra::kRowLayout);
   EXPECT_NE(records.second[32 + 2], uvra::kRowLayout);
+}
+
+// The packer's check reads a store as the show does: a whole store gives both pictures, in
+// record 1's palette; one cut inside record 2 the run time's report. Either way the program's
+// palette is left as it was.
+TEST(PackStoreTest, TheCheckLoadsAStoreAsTheShowDoes) {
+  const PicturePair pictures = testPictures();
+  const std::vector<uint8_t> store =
+      pack::layOutStore(pack::encodePictures(pictures.first, pictures.second));
+  scratch::Folder folder;
+  scratch::writeBytes(folder / "whole.EXE", store);
+  scratch::writeBytes(folder / "cut.EXE", std::span(store).first(store.size() - 1));
+  uvra::PicturePalette.fill(7);
+
+  const pack::ShownPictures shown = pack::loadShownPictures(folder / "whole.EXE");
+  EXPECT_EQ(shown.first.pixels, pictures.first.pixels);
+  EXPECT_EQ(shown.second.pixels, pictures.second.pixels);
+  EXPECT_EQ(shown.first.palette, pictures.first.palette);
+  EXPECT_EQ(shown.second.palette, pictures.first.palette);
+  try {
+    (void)pack::loadShownPictures(folder / "cut.EXE");
+    ADD_FAILURE() << "a store cut short loads";
+  } catch (const pack::PackError& e) {
+    EXPECT_NE(std::string(e.what()).find("Runtime error 100 at 0001:0BC5"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(std::all_of(uvra::PicturePalette.begin(), uvra::PicturePalette.end(),
+                          [](uint8_t v) { return v == 7; }));
+  uvra::PicturePalette.fill(0);
 }
 
 // A picture of 256 colours, no two neighbours alike: too many bytes for record 1.

@@ -147,7 +147,9 @@ TEST_F(PicturesOptionTest, RefusesInOneLineWhatItCannotPlay) {
     const size_t firstLineEnd = run.err.find('\n');
     EXPECT_EQ(run.err.substr(firstLineEnd + 1).rfind("usage: uvra", 0) == 0, c.withUsage)
         << run.err;
-    if (!c.withUsage) EXPECT_EQ(firstLineEnd + 1, run.err.size()) << run.err;
+    if (!c.withUsage) {
+      EXPECT_EQ(firstLineEnd + 1, run.err.size()) << run.err;
+    }
     EXPECT_FALSE(fs::exists(folder_ / "t.jsonl")) << "no show was played";
     EXPECT_TRUE(noFolderLeft());
   }

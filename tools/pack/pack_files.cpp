@@ -7,8 +7,8 @@
 #include "pack/output_target.h"
 #include "pack/pack_error.h"
 #include "pack/preview.h"
-#include "pack/record_decoder.h"
 #include "pack/remap.h"
+#include "pack/shown_pictures.h"
 #include "pack/store_writer.h"
 #include "video/screens.h"
 
@@ -42,16 +42,15 @@ PackedFiles packFiles(const PackRequest& request, const std::string& out,
   }
 
   const PackOutcome outcome = packRequest(request);
-  const std::vector<uint8_t> store = layOutStore(outcome.records);
-  // What the show will read back, checked before anything is written.
-  const ShownPictures shown = decodeStore(store);
+  // Both written whole before either is put in place: a preview that cannot be written leaves
+  // the store as it was too.
+  StagedFile storeFile(out, layOutStore(outcome.records));
+  // What the show loads from the file as written, checked before it takes the store's place.
+  const ShownPictures shown = loadShownPictures(storeFile.stagedName());
   if (shown.first.pixels != outcome.first.pixels || shown.first.palette != outcome.first.palette ||
       shown.second.pixels != outcome.second.pixels) {
     throw PackError("the store does not decode to the pictures; nothing written");
   }
-  // Both written whole before either is put in place: a preview that cannot be written leaves
-  // the store as it was too.
-  StagedFile storeFile(out, store);
   std::optional<StagedFile> previewFile;
   if (!preview.empty()) previewFile.emplace(preview, previewPng(shown));
   storeFile.commit();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pack/record_decoder.h"
+#include "pack/shown_pictures.h"
 
 namespace pack {
 

@@ -47,6 +47,8 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
   ~StagedFile();
+  // The file holding the new content until commit(), beside path.
+  [[nodiscard]] const std::string& stagedName() const { return name_; }
   void commit();
 
  private:

@@ -1,4 +1,4 @@
-#include "file_output.h"
+#include "paint/file_output.h"
 
 #include <cerrno>
 #include <cstdio>

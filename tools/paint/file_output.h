@@ -1,3 +1,4 @@
+// Writing the painter's files whole or not at all.
 #pragma once
 
 #include <cstdint>

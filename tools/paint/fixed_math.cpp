@@ -1,4 +1,4 @@
-#include "fixed_math.h"
+#include "paint/fixed_math.h"
 
 namespace paint {
 

@@ -1,3 +1,4 @@
+// The painter's integer arithmetic: square roots, sines and rounding, the same on every machine.
 #pragma once
 
 #include <cstdint>

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fixed_math.h"
-#include "fractal.h"
-#include "layers.h"
-#include "random.h"
-#include "scene.h"
+#include "paint/fixed_math.h"
+#include "paint/fractal.h"
+#include "paint/layers.h"
+#include "paint/random.h"
+#include "paint/scene.h"
 
 namespace paint {
 

@@ -1,4 +1,4 @@
-#include "fractal.h"
+#include "paint/fractal.h"
 
 #include <algorithm>
 

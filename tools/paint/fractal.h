@@ -1,9 +1,10 @@
+// Fractal lines and height fields from a seeded generator: the mountains' ridges and faces.
 #pragma once
 
 #include <functional>
 #include <vector>
 
-#include "random.h"
+#include "paint/random.h"
 
 namespace paint {
 

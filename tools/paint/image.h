@@ -1,3 +1,4 @@
+// The painter's pictures: colour-indexed and 24-bit RGB, row by row.
 #pragma once
 
 #include <cstddef>

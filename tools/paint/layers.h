@@ -1,9 +1,9 @@
+// The painting layers, applied back to front by paintPanorama().
 #pragma once
 
-#include "image.h"
-#include "palette.h"
+#include "paint/image.h"
+#include "paint/palette.h"
 
-// The painting layers, applied back to front by paintPanorama().
 namespace paint {
 
 // Returns the sky ramp step (0 = zenith indigo, last = sun glow) for a sky pixel.

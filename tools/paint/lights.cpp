@@ -1,7 +1,7 @@
 #include <array>
 
-#include "layers.h"
-#include "scene.h"
+#include "paint/layers.h"
+#include "paint/scene.h"
 
 namespace paint {
 

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "file_output.h"
 #include "pack/record_encoder.h"
-#include "palette.h"
-#include "png_writer.h"
-#include "preview.h"
-#include "scene.h"
-#include "stored_size.h"
+#include "paint/file_output.h"
+#include "paint/palette.h"
+#include "paint/png_writer.h"
+#include "paint/preview.h"
+#include "paint/scene.h"
+#include "paint/stored_size.h"
 
 namespace {
 

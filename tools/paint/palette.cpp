@@ -1,9 +1,9 @@
-#include "palette.h"
+#include "paint/palette.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "fixed_math.h"
+#include "paint/fixed_math.h"
 
 namespace paint {
 

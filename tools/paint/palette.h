@@ -1,3 +1,4 @@
+// The panorama's one 256-colour palette in 6-bit components, and where each part of it lies.
 #pragma once
 
 #include <array>

@@ -2,9 +2,9 @@
 #include <array>
 #include <cstdint>
 
-#include "fixed_math.h"
-#include "layers.h"
-#include "scene.h"
+#include "paint/fixed_math.h"
+#include "paint/layers.h"
+#include "paint/scene.h"
 
 namespace paint {
 

@@ -1,10 +1,11 @@
+// PNGs of the painter's pictures, the same bytes on every run.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "image.h"
-#include "palette.h"
+#include "paint/image.h"
+#include "paint/palette.h"
 
 namespace paint {
 

@@ -1,4 +1,4 @@
-#include "preview.h"
+#include "paint/preview.h"
 
 #include <cstddef>
 

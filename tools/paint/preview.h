@@ -1,7 +1,8 @@
+// The whole panorama as it looks on a 4:3 screen, for the docs.
 #pragma once
 
-#include "image.h"
-#include "palette.h"
+#include "paint/image.h"
+#include "paint/palette.h"
 
 namespace paint {
 

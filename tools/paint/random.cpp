@@ -1,4 +1,4 @@
-#include "random.h"
+#include "paint/random.h"
 
 namespace paint {
 

@@ -1,3 +1,4 @@
+// Seeded pseudo-random numbers that are the same on every platform.
 #pragma once
 
 #include <cstdint>

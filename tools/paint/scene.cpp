@@ -1,6 +1,6 @@
-#include "scene.h"
+#include "paint/scene.h"
 
-#include "layers.h"
+#include "paint/layers.h"
 
 namespace paint {
 

@@ -1,7 +1,8 @@
+// The panorama as a whole and the two pictures cut from it.
 #pragma once
 
-#include "image.h"
-#include "palette.h"
+#include "paint/image.h"
+#include "paint/palette.h"
 
 namespace paint {
 

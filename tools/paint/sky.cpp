@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fixed_math.h"
-#include "layers.h"
-#include "random.h"
-#include "scene.h"
+#include "paint/fixed_math.h"
+#include "paint/layers.h"
+#include "paint/random.h"
+#include "paint/scene.h"
 
 namespace paint {
 

@@ -1,4 +1,4 @@
-#include "stored_size.h"
+#include "paint/stored_size.h"
 
 #include "pack/record_encoder.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "palette.h"
-#include "scene.h"
+#include "paint/palette.h"
+#include "paint/scene.h"
 
 namespace paint {
 

@@ -2,10 +2,10 @@
 #include <array>
 #include <cstdint>
 
-#include "fixed_math.h"
-#include "fractal.h"
-#include "layers.h"
-#include "scene.h"
+#include "paint/fixed_math.h"
+#include "paint/fractal.h"
+#include "paint/layers.h"
+#include "paint/scene.h"
 
 namespace paint {
 

@@ -2,10 +2,10 @@
 #include <array>
 #include <cstdint>
 
-#include "fixed_math.h"
-#include "layers.h"
-#include "random.h"
-#include "scene.h"
+#include "paint/fixed_math.h"
+#include "paint/layers.h"
+#include "paint/random.h"
+#include "paint/scene.h"
 
 namespace paint {
 
