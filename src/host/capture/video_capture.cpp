@@ -290,10 +290,21 @@ VideoCapture::VideoCapture(const std::string& path, CaptureScale scale,
   if (settings.rate) {
     paced_ = std::make_unique<PacedDisplay>(
         rate, settings.sampling,
-        [this](uint64_t, pc::Picoseconds, const Sample& sample, const DisplaySampler& sampler) {
-          write(sample, sampler);
-        },
+        [this](uint64_t frame, pc::Picoseconds, const Sample& sample,
+               const DisplaySampler& sampler) { write(frame, sample, sampler); },
         stretch_.from, stretch_.to);
+    // A blend's refreshes go into the running sum as they end, so that a slow rate holds
+    // only the sum however many refreshes a frame mixes.
+    paced_->setFold([this](uint64_t frame, const HeldRefresh& refresh, pc::Picoseconds time,
+                           pc::Picoseconds interval) {
+      auto [mix, started] = mixes_.try_emplace(frame);
+      if (started) {
+        mix->second = std::move(spareMix_);
+        mix->second.start(pixels_.size());
+      }
+      write(refresh.frame(), false);
+      mix->second.add(pixels_, Sample::weightIn(time, interval, PixelMix::kWhole));
+    });
   }
 }
 
@@ -315,19 +326,26 @@ void VideoCapture::write(const pc::Frame& frame, bool sent) {
   if (sent) send();
 }
 
-void VideoCapture::write(const Sample& sample, const DisplaySampler& sampler) {
+void VideoCapture::write(uint64_t frame, const Sample& sample, const DisplaySampler& sampler) {
+  PixelMix mix = std::move(spareMix_);
+  if (const auto folded = mixes_.find(frame); folded != mixes_.end()) {
+    mix = std::move(folded->second);
+    mixes_.erase(folded);
+  }
   if (sample.shares.size() <= 1) {
     write(sampler.refresh(sample.refresh).frame());
     return;
   }
-  // Each refresh in RGB through the colour seam, weighed in PixelMix's 65,536ths of the interval.
+  // Each refresh in RGB through the colour seam, weighed in PixelMix's 65,536ths of the interval;
+  // those folded already are in the sum.
   const std::vector<uint32_t> weights = sample.weightsIn(PixelMix::kWhole);
-  mix_.start(pixels_.size());
-  for (size_t i = 0; i < sample.shares.size(); ++i) {
+  if (sample.folded == 0) mix.start(pixels_.size());
+  for (size_t i = sample.folded; i < sample.shares.size(); ++i) {
     write(sampler.refresh(sample.shares[i].refresh).frame(), false);
-    mix_.add(pixels_, weights[i]);
+    mix.add(pixels_, weights[i]);
   }
-  mix_.finish(pixels_);
+  mix.finish(pixels_);
+  spareMix_ = std::move(mix);
   send();
 }
 
