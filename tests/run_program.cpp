@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,11 +77,14 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
   ::close(execed[0]);
   Outcome outcome;
   int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
+  struct rusage usage {};
+  while (::wait4(child, &status, WNOHANG, &usage) == 0) {
     outcome.peakResidentKb = std::max(outcome.peakResidentKb, peakResidentKbOf(child));
     if (whileRunning) whileRunning(child);
     ::usleep(1'000);
   }
+  // What the kernel counted for the child, ffmpeg and any other of its own children aside.
+  outcome.peakResidentKb = std::max(outcome.peakResidentKb, usage.ru_maxrss);
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.out = slurp(outFile);
   outcome.err = slurp(errFile);

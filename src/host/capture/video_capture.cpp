@@ -281,12 +281,13 @@ VideoCapture::VideoCapture(const std::string& path, CaptureScale scale,
                              ": ffmpeg is not installed (not found on PATH); install ffmpeg, or "
                              "capture to a .gif or a folder of PNGs");
   }
-  // Fail now, not after the show, when the file can't be made; ffmpeg overwrites it.
-  if (!std::unique_ptr<std::FILE, FileCloser>(std::fopen(path.c_str(), "wb"))) {
-    throw std::runtime_error("cannot write the video " + path + ": " + std::strerror(errno));
-  }
+  // Fail now, not after the show, when the file can't be made; ffmpeg writes over the hidden
+  // name, which keeps the extension it reads the format from.
+  staged_ = std::make_unique<StagedOutput>(path, StagedOutput::Kind::File, "the video");
+  if (const int fd = staged_->releaseFd(); fd >= 0) ::close(fd);
   const FrameRate rate = settings.rate.value_or(refreshRate());
-  ffmpeg_ = std::make_unique<FfmpegProcess>(*ffmpeg, ffmpegArguments(path, settings, scale, rate));
+  ffmpeg_ = std::make_unique<FfmpegProcess>(
+      *ffmpeg, ffmpegArguments(staged_->path(), settings, scale, rate));
   if (settings.rate) {
     paced_ = std::make_unique<PacedDisplay>(
         rate, settings.sampling,
@@ -349,20 +350,41 @@ void VideoCapture::write(uint64_t frame, const Sample& sample, const DisplaySamp
   send();
 }
 
+std::string VideoCapture::failure(const std::string& why, const std::string& otherwise) const {
+  // ffmpeg names the hidden file it writes: the user knows the recording by its own name.
+  std::string told = why;
+  for (size_t at = told.find(staged_->path()); at != std::string::npos;
+       at = told.find(staged_->path(), at + path_.size())) {
+    told.replace(at, staged_->path().size(), path_);
+  }
+  // A disk that is full or failing is said as the system says it, not in ffmpeg's words.
+  for (const int error : {ENOSPC, EDQUOT, EFBIG, EIO, EROFS}) {
+    if (told.find(std::strerror(error)) != std::string::npos) {
+      return "cannot write the video " + path_ + ": " + std::strerror(error);
+    }
+  }
+  return otherwise + " " + path_ + " (" + told + ")";
+}
+
 void VideoCapture::send() {
   const FfmpegProcess::Written written = ffmpeg_->write(std::as_bytes(std::span(pixels_)));
   if (written == FfmpegProcess::Written::Stopped) return;  // the show ends at this refresh
   if (written == FfmpegProcess::Written::Closed) {
     const std::string why = ffmpeg_->finish();
-    throw std::runtime_error("ffmpeg stopped taking frames for " + path_ + " (" +
-                             (why.empty() ? "it closed its input" : why) + ")");
+    throw std::runtime_error(
+        failure(why.empty() ? "it closed its input" : why, "ffmpeg stopped taking frames for"));
   }
   countFrame();
 }
 
 void VideoCapture::finish() {
   const std::string why = ffmpeg_->finish();
-  if (!why.empty()) throw std::runtime_error("ffmpeg could not record " + path_ + " (" + why + ")");
+  if (framesRecorded() == 0) {
+    staged_->discard();  // nothing of the show to keep: no file is left
+    return;
+  }
+  if (!why.empty()) throw std::runtime_error(failure(why, "ffmpeg could not record"));
+  staged_->commit();
 }
 
 }  // namespace host

@@ -15,6 +15,7 @@
 #include "host/shared/colour.h"
 #include "host/shared/display_sampler.h"
 #include "host/shared/frame_rate.h"
+#include "host/shared/staged_output.h"
 
 namespace host {
 
@@ -52,8 +53,12 @@ class VideoCapture final : public Capture {
   // The frame a sample shows: one refresh, or the mix of a blend's in RGB.
   void write(uint64_t frame, const Sample& sample, const DisplaySampler& sampler);
   void send();
+  // The one line a failure of ffmpeg's is told in: what the disk said when it failed ffmpeg, or
+  // otherwise's words with ffmpeg's.
+  [[nodiscard]] std::string failure(const std::string& why, const std::string& otherwise) const;
 
   std::string path_;
+  std::unique_ptr<StagedOutput> staged_;  // the file, under its hidden name until finished
   Stretch stretch_;
   std::unique_ptr<PacedDisplay> paced_;  // the frame times, with a rate
   // The frames still to come whose blends have begun: their refreshes so far, weighted, added up.
