@@ -467,12 +467,13 @@ TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
     const char* options;
     bool withoutFfmpeg;  // run with a PATH on which nothing is found
     const char* says;
+    int exitCode = 1;  // 64, a bad command line, adds the usage line
   };
   constexpr Case kCases[] = {
       {"a video without ffmpeg", "show.mkv", "", true, "ffmpeg is not installed"},
       {"a kind of file it can't write", "show.bmp", "", false, "cannot tell how to record"},
       {"a frame rate for PNG frames", "frames/", "--capture-fps 35", false,
-       "--capture-fps is for a GIF"},
+       "--capture-fps is for a GIF", 64},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -483,10 +484,10 @@ TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
     EXPECT_EQ(runShow("--trace '" + file("t.jsonl") + "' --capture '" + file(c.capture) + "' " +
                           c.options,
                       environment),
-              1);
+              c.exitCode);
     const std::string said = output();
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.exitCode == 64 ? 2 : 1) << said;
     EXPECT_TRUE(refreshes(file("t.jsonl")).empty());  // the show never started
   }
 }

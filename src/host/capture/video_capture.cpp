@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ namespace {
 // to write what it has.
 constexpr std::chrono::milliseconds kInputEndGrace{300};
 constexpr std::chrono::milliseconds kTermGrace{5'000};
+// Room on a disk below which ffmpeg failing to write is the disk being full: less than a few
+// frames of a video.
+constexpr uint64_t kFullDisk = 1 << 20;
 
 // Where name is found on PATH (as a shell would look; /usr/bin:/bin without a PATH), if anywhere.
 std::optional<std::string> findProgram(std::string_view name) {
@@ -357,11 +361,18 @@ std::string VideoCapture::failure(const std::string& why, const std::string& oth
        at = told.find(staged_->path(), at + path_.size())) {
     told.replace(at, staged_->path().size(), path_);
   }
-  // A disk that is full or failing is said as the system says it, not in ffmpeg's words.
+  // A disk that is full or failing is said as the system says it, not in ffmpeg's words; a
+  // disk full before the file's header (which ffmpeg tells only as its output failing to
+  // start) by the room left on it.
   for (const int error : {ENOSPC, EDQUOT, EFBIG, EIO, EROFS}) {
     if (told.find(std::strerror(error)) != std::string::npos) {
       return "cannot write the video " + path_ + ": " + std::strerror(error);
     }
+  }
+  struct statvfs disk {};
+  if (::statvfs(staged_->path().c_str(), &disk) == 0 &&
+      uint64_t{disk.f_bavail} * disk.f_frsize < kFullDisk) {
+    return "cannot write the video " + path_ + ": " + std::strerror(ENOSPC);
   }
   return otherwise + " " + path_ + " (" + told + ")";
 }

@@ -51,6 +51,7 @@ void DisplaySampler::add(const pc::Frame& frame) {
   std::copy(single.dac.begin(), single.dac.end(), held->dac.begin());
   if (held_.empty()) firstStart_ = frame.time;
   held_.push_back({single.number, single.time, std::move(held)});
+  pictured_.insert(single.number);
 }
 
 pc::Picoseconds DisplaySampler::knownUntil() const {
@@ -83,9 +84,15 @@ Sample DisplaySampler::sample(pc::Picoseconds previous, pc::Picoseconds at) cons
   return sample;
 }
 
+std::deque<DisplaySampler::Held>::const_iterator DisplaySampler::find(uint64_t number) const {
+  const auto found = std::lower_bound(held_.begin(), held_.end(), number,
+                                      [](const Held& held, uint64_t n) { return held.number < n; });
+  return found != held_.end() && found->number == number ? found : held_.end();
+}
+
 const HeldRefresh& DisplaySampler::refresh(uint64_t number) const {
-  for (const Held& held : held_) {
-    if (held.number == number && held.picture) return *held.picture;
+  if (const auto found = find(number); found != held_.end() && found->picture) {
+    return *found->picture;
   }
   throw std::logic_error("refresh " + std::to_string(number) + " is no longer held");
 }
@@ -98,8 +105,8 @@ void DisplaySampler::forgetBefore(pc::Picoseconds t) {
 }
 
 void DisplaySampler::letGoOfPicture(uint64_t number) {
-  for (Held& held : held_) {
-    if (held.number == number) keepSpare(std::move(held.picture));
+  if (const auto found = find(number); found != held_.end()) {
+    keepSpare(std::move(held_[static_cast<size_t>(found - held_.begin())].picture));
   }
 }
 
@@ -122,20 +129,29 @@ std::optional<uint64_t> DisplaySampler::standingAt(pc::Picoseconds t) const {
 }
 
 std::vector<uint64_t> DisplaySampler::pictures() const {
-  std::vector<uint64_t> numbers;
-  for (const Held& held : held_) {
-    if (held.picture) numbers.push_back(held.number);
-  }
-  return numbers;
+  return {pictured_.begin(), pictured_.end()};
 }
 
-size_t DisplaySampler::heldPictures() const {
-  return static_cast<size_t>(std::count_if(
-      held_.begin(), held_.end(), [](const Held& held) { return held.picture != nullptr; }));
+std::vector<Share> DisplaySampler::sharesAfter(uint64_t after, pc::Picoseconds previous,
+                                               pc::Picoseconds at) const {
+  std::vector<Share> shares;
+  // From the last refresh that starts before at, back to the first that ends after previous.
+  const auto past = std::partition_point(held_.begin(), held_.end(),
+                                         [at](const Held& held) { return held.start < at; });
+  for (auto held = std::make_reverse_iterator(past);
+       held != held_.rend() && held->number > after && held->end() > previous; ++held) {
+    const pc::Picoseconds from = std::max(held->start, previous);
+    const pc::Picoseconds to = std::min(held->end(), at);
+    if (from < to) shares.push_back({held->number, to - from});
+  }
+  std::reverse(shares.begin(), shares.end());
+  return shares;
 }
 
 void DisplaySampler::keepSpare(std::unique_ptr<HeldRefresh> picture) {
-  if (picture && spare_.size() < kSpares) spare_.push_back(std::move(picture));
+  if (!picture) return;
+  pictured_.erase(picture->number);
+  if (spare_.size() < kSpares) spare_.push_back(std::move(picture));
 }
 
 PacedDisplay::PacedDisplay(FrameRate rate, Sampling rule, Sink sink, pc::Picoseconds from,
@@ -200,8 +216,8 @@ void PacedDisplay::letGoOfThePast() {
     Pending& pending = pending_[n];
     const pc::Picoseconds previous = previousOf(n);
     const pc::Picoseconds at = vblankAt(n);
-    const Sample sofar = sampler_.sample(previous, std::min(at, known));
-    for (const Share& share : sofar.shares) {
+    for (const Share& share :
+         sampler_.sharesAfter(pending.lastFolded.value_or(0), previous, std::min(at, known))) {
       const pc::Picoseconds end = pc::refreshStart(share.refresh + 1);
       if (share.time == 0 || end >= at || end <= previous) continue;
       if (pending.lastFolded && share.refresh <= *pending.lastFolded) continue;
@@ -214,9 +230,9 @@ void PacedDisplay::letGoOfThePast() {
       }
     }
     if (pending.largestFolded) needed.push_back(pending.largestFolded->refresh);
-    if (const std::optional<uint64_t> last = sampler_.standingAt(std::min(at, known - 1))) {
-      needed.push_back(*last);
-    }
+    // Its last share: the refresh standing at its time, settled once the show has passed it.
+    if (!pending.last && at < known) pending.last = sampler_.standingAt(at);
+    if (pending.last) needed.push_back(*pending.last);  // else the latest, which is kept
   }
   const std::vector<uint64_t> held = sampler_.pictures();
   for (const uint64_t number : held) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "host/shared/colour.h"
@@ -104,7 +105,10 @@ class DisplaySampler {
   [[nodiscard]] std::vector<uint64_t> pictures() const;
   // The refreshes held, whether with their pictures or by their times only.
   [[nodiscard]] size_t heldRefreshes() const { return held_.size(); }
-  [[nodiscard]] size_t heldPictures() const;
+  [[nodiscard]] size_t heldPictures() const { return pictured_.size(); }
+  // The shares of the interval from previous to at of the refreshes numbered after `after`.
+  [[nodiscard]] std::vector<Share> sharesAfter(uint64_t after, pc::Picoseconds previous,
+                                               pc::Picoseconds at) const;
 
  private:
   // A refresh handed over: its times, and its picture while a vblank may still show it.
@@ -115,10 +119,12 @@ class DisplaySampler {
     [[nodiscard]] pc::Picoseconds end() const { return pc::refreshStart(number + 1); }
   };
   void keepSpare(std::unique_ptr<HeldRefresh> picture);
+  [[nodiscard]] std::deque<Held>::const_iterator find(uint64_t number) const;
 
   Sampling rule_;
   pc::Picoseconds firstStart_ = 0;
   std::deque<Held> held_;
+  std::set<uint64_t> pictured_;                      // the refreshes whose pictures are held
   std::vector<std::unique_ptr<HeldRefresh>> spare_;  // let go of, kept for the next refreshes
   IndexedPicture oneDac_;                            // a refresh of several DACs, through one
 };
@@ -171,6 +177,7 @@ class PacedDisplay final : public pc::DisplayEnd {
     size_t folded = 0;
     std::optional<uint64_t> lastFolded;
     std::optional<Share> largestFolded;  // its picture is kept: the vblank may show it
+    std::optional<uint64_t> last;        // its last share's refresh, once the show passed it
   };
 
   bool wholeFrames_;
