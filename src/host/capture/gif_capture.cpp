@@ -138,6 +138,7 @@ void GifCapture::refresh(const pc::Frame& drawn) {
   } else if (stretch_.holds(frame.time)) {
     show(frame, frame.time, pc::refreshStart(frame.number + 1));
   }
+  noteProgress(pc::refreshStart(frame.number + 1));
 }
 
 void GifCapture::show(const pc::Frame& picture, pc::Picoseconds start, pc::Picoseconds end) {
@@ -266,6 +267,7 @@ void GifCapture::writeImage(const PixelRect& rect, uint8_t* pixels,
 }
 
 void GifCapture::finish() {
+  endProgress();
   if (!gif_) return;
   if (framesRecorded() == 0) {
     // Nothing of the show to keep: no file is left.

@@ -43,6 +43,7 @@ PngFrames::PngFrames(std::string folder, std::optional<CaptureScale> scale, Stre
 }
 
 void PngFrames::finish() {
+  endProgress();
   if (framesRecorded() == 0) {
     staged_->discard();
     return;
@@ -51,6 +52,7 @@ void PngFrames::finish() {
 }
 
 void PngFrames::refresh(const pc::Frame& drawn) {
+  noteProgress(pc::refreshStart(drawn.number + 1));
   if (!stretch_.holds(drawn.time)) return;
   const pc::Frame frame = withSingleDac(drawn, single_);
   const RgbPalette rgb = rgbPaletteOf(frame.dac);

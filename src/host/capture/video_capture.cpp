@@ -86,6 +86,12 @@ std::vector<std::string> ffmpegArguments(const std::string& path, const VideoSet
   } else {
     args.insert(args.end(), {"-c:v", "libx264", "-crf", "18", "-tune", "animation"});
   }
+  if (format != VideoFormat::Webm && !(settings.lossless && format == VideoFormat::Mkv)) {
+    // H.264's encoder by default keeps frames for one and a half threads a core and a 40-frame
+    // look-ahead: 400 MB on a 15-core machine, from the first second on. Four threads and 20
+    // frames keep it to half that at the same speed, whatever the machine.
+    args.insert(args.end(), {"-threads", "4", "-rc-lookahead", "20"});
+  }
   if (!settings.lossless) {
     // Every player takes 4:2:0.
     args.insert(args.end(), {"-pix_fmt", "yuv420p"});
@@ -323,6 +329,7 @@ void VideoCapture::refresh(const pc::Frame& drawn) {
   } else if (stretch_.holds(frame.time)) {
     write(frame);
   }
+  noteProgress(pc::refreshStart(frame.number + 1));
 }
 
 void VideoCapture::write(const pc::Frame& frame, bool sent) {
@@ -389,6 +396,7 @@ void VideoCapture::send() {
 }
 
 void VideoCapture::finish() {
+  endProgress();
   const std::string why = ffmpeg_->finish();
   if (framesRecorded() == 0) {
     staged_->discard();  // nothing of the show to keep: no file is left
