@@ -40,6 +40,11 @@ StagedOutput::StagedOutput(std::string target, Kind kind, const std::string& wha
     throw std::runtime_error("cannot write " + what_ + " " + target_ + ": " +
                              std::strerror(EISDIR));
   }
+  // What the user keeps from being written stays so: the rename would replace it all the same.
+  const int access = kind == Kind::File ? W_OK : W_OK | X_OK;
+  if (fs::exists(status) && ::access(target_.c_str(), access) != 0) {
+    throw std::runtime_error("cannot write " + what_ + " " + target_ + ": " + std::strerror(errno));
+  }
   fs::path name = named;
   while (!name.empty() && !name.has_filename()) name = name.parent_path();  // "fr/" is "fr"
   const fs::path folder = name.parent_path();
