@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 
 #include "host/capture/capture_scale.h"
 #include "host/capture/gif_capture.h"
+#include "host/capture/progress_line.h"
 #include "host/shared/colour.h"
 #include "host/shared/png_writer.h"
 #include "pc/display_timing.h"
@@ -467,12 +470,13 @@ TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
     const char* options;
     bool withoutFfmpeg;  // run with a PATH on which nothing is found
     const char* says;
+    int exitCode = 1;  // 64, a bad command line, adds the usage line
   };
   constexpr Case kCases[] = {
       {"a video without ffmpeg", "show.mkv", "", true, "ffmpeg is not installed"},
       {"a kind of file it can't write", "show.bmp", "", false, "cannot tell how to record"},
       {"a frame rate for PNG frames", "frames/", "--capture-fps 35", false,
-       "--capture-fps is for a GIF"},
+       "--capture-fps is for a GIF", 64},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -483,10 +487,10 @@ TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
     EXPECT_EQ(runShow("--trace '" + file("t.jsonl") + "' --capture '" + file(c.capture) + "' " +
                           c.options,
                       environment),
-              1);
+              c.exitCode);
     const std::string said = output();
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.exitCode == 64 ? 2 : 1) << said;
     EXPECT_TRUE(refreshes(file("t.jsonl")).empty());  // the show never started
   }
 }
@@ -504,6 +508,45 @@ TEST_F(ShowCaptureTest, FfmpegFailingIsOneClearLine) {
   EXPECT_NE(said.find("ffmpeg stopped taking frames"), std::string::npos) << said;
   EXPECT_NE(said.find("exit code 3: Unknown encoder libx264"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A recording's progress: on a terminal, after its first second, one line rewritten in place
+// (never a line break) at most ten times a second, cleared at the end; elsewhere nothing at all.
+TEST(ProgressLineTest, ATerminalGetsOneLineRewrittenInPlaceAndAnythingElseNothing) {
+  struct Step {
+    int atMs;          // wall time since the recording began
+    uint64_t shownMs;  // machine time recorded
+    const char* adds;  // what the terminal gets, "" for nothing
+  };
+  constexpr Step kSteps[] = {
+      {0, 0, ""},
+      {900, 14'000, ""},  // the first second is silent
+      {1'000, 15'000, "\ruvra: recording r.mp4: 15.0 s of the show, 3 frames\033[K"},
+      {1'050, 15'700, ""},  // too soon after the last
+      {1'200, 17'290, "\ruvra: recording r.mp4: 17.2 s of the show, 3 frames\033[K"},
+  };
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "a terminal" : "a file");
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::tmpfile(), &std::fclose);
+    std::chrono::steady_clock::time_point now{};
+    const auto begun = now;
+    std::string expected;
+    {
+      host::ProgressLine line("r.mp4", out.get(), terminal, [&now] { return now; });
+      for (const Step& step : kSteps) {
+        now = begun + std::chrono::milliseconds(step.atMs);
+        line.update(step.shownMs * pc::kPsPerMillisecond, 3);
+        if (terminal) expected += step.adds;
+      }
+    }
+    if (terminal) expected += "\r\033[K";
+    std::rewind(out.get());
+    std::string written;
+    for (int c = std::fgetc(out.get()); c != EOF; c = std::fgetc(out.get())) {
+      written += static_cast<char>(c);
+    }
+    EXPECT_EQ(written, expected);
+  }
 }
 
 }  // namespace

@@ -221,6 +221,58 @@ TEST(DisplaySamplerTest, BlendWeighsTheRefreshesOfTheIntervalByTime) {
   }
 }
 
+// However slow the display, the sampler holds no more pictures than one vblank shows: a pick
+// the latest refresh, a blend its largest share so far and the refreshes not yet ended, the rest
+// folded into the display's running sum as they end, with the weights the vblank's own would be.
+TEST(DisplaySamplerTest, ASlowDisplayHoldsOnlyWhatOneVblankNeeds) {
+  constexpr const char* kSlowRates[] = {"0.01", "0.1", "1", "50", "240"};
+  constexpr uint64_t kPlayed = 10'000;
+  for (const char* text : kSlowRates) {
+    for (const Sampling rule : {Sampling::Latest, Sampling::Blend}) {
+      SCOPED_TRACE(std::string(text) + (rule == Sampling::Blend ? " blend" : " latest"));
+      // Each vblank's folds: the refresh and its weight.
+      std::map<uint64_t, std::vector<std::pair<uint64_t, uint32_t>>> folds;
+      size_t vblanks = 0;
+      host::PacedDisplay display(
+          *host::parseFrameRate(text), rule,
+          [&](uint64_t vblank, pc::Picoseconds, const Sample& sample,
+              const host::DisplaySampler& held) {
+            ++vblanks;
+            const std::vector<std::pair<uint64_t, uint32_t>> folded = folds[vblank];
+            folds.erase(vblank);
+            EXPECT_EQ(held.refresh(sample.refresh).pixels[0], static_cast<uint8_t>(sample.refresh));
+            ASSERT_EQ(sample.folded, folded.size());
+            const std::vector<uint32_t> weights = sample.weightsIn(host::PixelMix::kWhole);
+            for (size_t i = 0; i < folded.size(); ++i) {
+              EXPECT_EQ(folded[i].first, sample.shares[i].refresh);
+              EXPECT_EQ(folded[i].second, weights[i]);
+            }
+            for (size_t i = sample.folded; i < sample.shares.size(); ++i) {
+              EXPECT_NO_THROW(static_cast<void>(held.refresh(sample.shares[i].refresh)));
+            }
+          });
+      display.setFold([&](uint64_t vblank, const host::HeldRefresh& refresh, pc::Picoseconds time,
+                          pc::Picoseconds interval) {
+        EXPECT_EQ(refresh.pixels[0], static_cast<uint8_t>(refresh.number));
+        folds[vblank].emplace_back(refresh.number,
+                                   Sample::weightIn(time, interval, host::PixelMix::kWhole));
+      });
+      std::array<uint8_t, pc::kVideoBytes> pixels{};
+      const std::array<uint8_t, 768> dac{};
+      size_t most = 0;
+      for (uint64_t n = 1; n <= kPlayed; ++n) {
+        pixels[0] = static_cast<uint8_t>(n);
+        display.refresh({n, pc::refreshStart(n), pc::VideoMode::Graphics320, pixels, dac});
+        most = std::max(most, display.sampler().heldPictures());
+      }
+      EXPECT_GT(vblanks, 0u);
+      // A pick: the refresh standing at the coming vblank and the latest; a blend: besides, the
+      // coming vblank's largest share so far.
+      EXPECT_LE(most, rule == Sampling::Latest ? 2u : 5u);
+    }
+  }
+}
+
 // A display that starts later holds only what its vblanks need, and its first vblank mixes the
 // period before it.
 TEST(DisplaySamplerTest, ADisplayStartedLaterBeginsThere) {

@@ -104,13 +104,13 @@ TEST(ExecutableTest, AStopSignalEndsTheShowWith255) {
     const auto trace = folder / "t.jsonl";
     bool sent = false;
     // Ten hours of show: long enough to be stopped in; the handlers are in once the trace is.
-    const auto run = runUvra({"--headless", "--key", "36000000", "--trace", "t.jsonl"},
-                             folder.path(), {}, [&](pid_t pid) {
-                               std::error_code ec;
-                               if (!sent && std::filesystem::file_size(trace, ec) > 0 && !ec) {
-                                 sent = ::kill(pid, stop) == 0;
-                               }
-                             });
+    const auto run =
+        runUvra({"--headless", "--key", "36000000", "--trace", "t.jsonl"}, folder.path(), {},
+                [&](pid_t pid) {
+                  if (!sent && testing_run::bytesWritten(folder.path(), "t.jsonl") > 0) {
+                    sent = ::kill(pid, stop) == 0;
+                  }
+                });
     EXPECT_TRUE(sent);
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_EQ(run.out, "");

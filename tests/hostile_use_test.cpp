@@ -1,11 +1,13 @@
 // uvra used as a careless or hostile user would: numbers in other bases, kinds the help does not
 // offer, outputs that name each other or the store, a frames folder of an older run, a store that
 // is a FIFO or a device, moments past the clock's reach or the show's end, pictures that are not
-// files, and stops while the show is blocked. Each row says what it exits with,
+// files, stops while the show is blocked, full disks, rates that would hold every refresh, and a
+// trace read by head. Each row says what it exits with,
 // the line it writes, and that the folder's files are as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stb_image_write.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -43,7 +45,8 @@ enum class Before {
   // and big.gif declare 20000x20000 (the GIF 16000x16000) in a few bytes; cut.bmp and cut.tga are
   // cut in half. tmp/ is where uvra makes its temporary folders.
   HostilePictures,
-  NoStore,  // no UVRA.EXE at all
+  NoStore,   // no UVRA.EXE at all
+  FullDisk,  // full/ is a small disk of its own, filled up (needs root to mount it)
 };
 
 struct Case {
@@ -62,7 +65,8 @@ struct Case {
   std::string traceHolds{};         // what the trace t.jsonl holds, when the run writes one
   bool packer = false;              // runs uvra-pack, not uvra --headless
   bool painter = false;             // runs uvra-paint, not uvra --headless
-  long peakKbAtMost = 0;            // when given, the most memory the run may take at once
+  long peakKbAtMost = 0;            // when given, the most memory the run may take at once, in KiB
+  std::string pipedInto{};          // a command standard output is piped into, as a shell would
 };
 
 // Refused from its header, in a few bytes: no more memory than a show with no pictures takes.
@@ -153,6 +157,10 @@ const Case kCases[] = {
      .arguments = {"--capture", "fr/", "--trace", "fr"},
      .exitCode = 64,
      .line = "are the same file"},
+    {.what = "a GIF's frame rate for a video",
+     .arguments = {"--capture-fps", "20", "--capture", "z.mp4"},
+     .exitCode = 64,
+     .line = "--capture-fps is for a GIF; z.mp4"},
     // A frames folder of an older run.
     {.what = "a frames folder that holds frames",
      .before = Before::StoreAndFrames,
@@ -196,17 +204,77 @@ const Case kCases[] = {
      .exitCode = 64,
      .line = "--capture-from"},
     // What the show never reached: said in one line with exit 1, not a recording of nothing.
+    // What the show never reached leaves no file or folder behind.
     {.what = "a GIF from after the show's end",
      .arguments = {"--key", "0", "--capture-from", "30000", "--capture", "s.gif"},
      .exitCode = 1,
-     .line = "no frame recorded to s.gif (--capture-from 30000)",
-     .adds = {"s.gif"}},
+     .line = "no frame recorded to s.gif (--capture-from 30000)"},
     {.what = "frames between two refreshes",
      .arguments = {"--key", "0", "--capture-from", "1000", "--capture-to", "1001", "--capture",
                    "fr"},
      .exitCode = 1,
-     .line = "no frame recorded to fr (--capture-from 1000, --capture-to 1001)",
-     .adds = {"fr"}},
+     .line = "no frame recorded to fr (--capture-from 1000, --capture-to 1001)"},
+    {.what = "an MP4 from after the show's end",
+     .arguments = {"--key", "0", "--capture-from", "30000", "--capture", "s.mp4"},
+     .exitCode = 1,
+     .line = "no frame recorded to s.mp4"},
+    {.what = "a WebM from after the show's end",
+     .arguments = {"--key", "0", "--capture-from", "30000", "--capture", "s.webm"},
+     .exitCode = 1,
+     .line = "no frame recorded to s.webm"},
+    {.what = "an MKV of a show that ended before the rate's first frame",
+     .arguments = {"--key", "0", "--capture-rate", "0.001", "--capture", "s.mkv"},
+     .exitCode = 1,
+     .line = "no frame recorded to s.mkv"},
+    // A very slow display or recording holds only what its coming vblank shows, not every
+    // refresh until then (once 64 KB each: 4.45 GB for this show).
+    {.what = "a display of one vblank in three hours",
+     .arguments = {"--display-hz", "0.0001", "--key", "1000000"},
+     .exitCode = 0,
+     .peakKbAtMost = 64 * 1024},
+    {.what = "a blending display of one vblank in three hours",
+     .arguments = {"--display-hz", "0.0001", "--frame-blend", "--key", "1000000"},
+     .exitCode = 0,
+     .peakKbAtMost = 64 * 1024},
+    {.what = "a blended video of one frame in 500 s",
+     .arguments = {"--capture-rate", "0.002", "--frame-blend", "--capture-scale", "1", "--capture",
+                   "v.mkv", "--key", "300000"},
+     .exitCode = 0,
+     .adds = {"v.mkv"},
+     .peakKbAtMost = 96 * 1024},
+    // A full disk: one line naming the output, and nothing half made left on it.
+    {.what = "a trace on a full disk",
+     .before = Before::FullDisk,
+     .arguments = {"--key", "2000", "--trace", "full/t.jsonl"},
+     .exitCode = 1,
+     .line = "could not write all of the trace full/t.jsonl: No space left on device"},
+    {.what = "a GIF on a full disk",
+     .before = Before::FullDisk,
+     .arguments = {"--key", "2000", "--capture", "full/s.gif"},
+     .exitCode = 1,
+     .line = "cannot write the GIF full/s.gif"},
+    {.what = "an MP4 on a full disk",
+     .before = Before::FullDisk,
+     .arguments = {"--key", "2000", "--capture", "full/s.mp4"},
+     .exitCode = 1,
+     .line = "cannot write the video full/s.mp4: No space left on device"},
+    {.what = "frames on a full disk",
+     .before = Before::FullDisk,
+     .arguments = {"--key", "2000", "--capture", "full/fr"},
+     .exitCode = 1,
+     .line = "cannot write the frame full/fr/"},
+    {.what = "a screenshot on a full disk",
+     .before = Before::FullDisk,
+     .arguments = {"--key", "2000", "--screenshot", "1000:full/a.png"},
+     .exitCode = 1,
+     .line = "cannot write the screenshot full/a.png: No space left on device"},
+    // The trace to standard output, into a reader that stops after a line: the show ends as a
+    // stop ends it, without a word.
+    {.what = "a trace of - into head",
+     .arguments = {"--key", "3600000", "--trace", "-"},
+     .exitCode = 255,
+     .outLine = "{\"t\":0,",
+     .pipedInto = "head -n 1"},
     // A screenshot that could never be written: told before the show, nothing recorded meanwhile.
     {.what = "a screenshot in a missing folder",
      .arguments = {"--key", "0", "--capture", "fr", "--screenshot", "2000:none/a.png"},
@@ -264,8 +332,7 @@ const Case kCases[] = {
      .before = Before::StandInFfmpeg,
      .arguments = {"--key", "3600000", "--capture", "v.mp4"},
      .exitCode = 255,
-     .line = "ffmpeg",
-     .adds = {"v.mp4", "ffmpeg-started"},
+     .adds = {"ffmpeg-started"},  // no frame was recorded: no file, and a stop says nothing
      .stop = SIGTERM,
      .whenBlocked = true,
      .stopAfter = "ffmpeg-started"},
@@ -469,6 +536,20 @@ class HostileUseTest : public ::testing::Test {
     if (before == Before::TraceFifo) {
       ASSERT_EQ(::mkfifo((folder_ / "t.fifo").c_str(), 0644), 0);
     }
+    if (before == Before::FullDisk) {
+      // A disk of its own, a few pages, filled to the last byte.
+      const fs::path disk = folder_ / "full";
+      fs::create_directory(disk);
+      if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        unmounted_ = true;
+        return;
+      }
+      std::ofstream filler(disk / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+             filler.flush()) {
+      }
+    }
     if (before == Before::OddPictures) {
       fs::create_directory(folder_ / "pics");
       ASSERT_EQ(::mkfifo((folder_ / "pic.fifo").c_str(), 0644), 0);
@@ -536,17 +617,29 @@ class HostileUseTest : public ::testing::Test {
     }
   }
 
+  void unmount(Before before) {
+    if (before == Before::FullDisk && !unmounted_)
+      ::umount2((folder_ / "full").c_str(), MNT_DETACH);
+  }
+
+  bool unmounted_ = false;  // the full disk could not be mounted: not root
   static constexpr uint8_t kOldFrameBytes[] = {0x89, 'P', 'N', 'G', 'o', 'l', 'd'};
   const std::vector<uint8_t> kOldFrame{std::begin(kOldFrameBytes), std::end(kOldFrameBytes)};
   testing_run::ScratchFolder folder_;
 };
 
 TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyWere) {
+  std::vector<std::string> skipped;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(folder_.path())) fs::remove_all(entry.path());
+    unmounted_ = false;
     prepare(c.before);
     if (HasFatalFailure()) return;
+    if (unmounted_) {
+      skipped.push_back(c.what);
+      continue;
+    }
     const std::set<std::string> before = listing(folder_.path());
 
     std::vector<std::string> arguments;
@@ -563,11 +656,18 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     // running, less the time it only waited for a processor meanwhile.
     std::optional<std::chrono::nanoseconds> waitedAtSend;
     SteadyClock::duration stopTook{0};
+    const std::string program = c.packer    ? UVRA_PACK_EXECUTABLE
+                                : c.painter ? UVRA_PAINT_EXECUTABLE
+                                            : UVRA_EXECUTABLE;
+    if (!c.pipedInto.empty()) {
+      // As a shell runs "uvra ... | reader", the exit code uvra's own.
+      arguments.insert(
+          arguments.begin(),
+          {"-c", "\"$0\" \"$@\" | " + c.pipedInto + "; exit ${PIPESTATUS[0]}", program});
+    }
     const auto run = testing_run::runProgram(
-        c.packer    ? UVRA_PACK_EXECUTABLE
-        : c.painter ? UVRA_PAINT_EXECUTABLE
-                    : UVRA_EXECUTABLE,
-        arguments, folder_.path(), environment, [&](pid_t pid) {
+        c.pipedInto.empty() ? program : "/bin/bash", arguments, folder_.path(), environment,
+        [&](pid_t pid) {
           // A show that hangs, doesn't stop, or never gets to where the stop is sent, fails the
           // row rather than holding the whole test run.
           const auto since = SteadyClock::now() - sentAt.value_or(startedAt);
@@ -582,10 +682,10 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
             return;
           }
           if (!c.stop) return;
-          std::error_code ec;
-          const bool ready = catches(pid, *c.stop) && (!c.whenBlocked || sleeping(pid)) &&
-                             (c.stopAfter.empty() || fs::file_size(folder_ / c.stopAfter, ec) > 0);
-          if (!ready || ec) return;
+          const bool ready =
+              catches(pid, *c.stop) && (!c.whenBlocked || sleeping(pid)) &&
+              (c.stopAfter.empty() || testing_run::bytesWritten(folder_.path(), c.stopAfter) > 0);
+          if (!ready) return;
           waitedAtSend = waitedForAProcessor(pid);
           sentAt = SteadyClock::now();
           if (::kill(pid, *c.stop) != 0) sentAt.reset();
@@ -635,6 +735,7 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
     std::set<std::string> expected = before;
     expected.insert(c.adds.begin(), c.adds.end());
     EXPECT_EQ(listing(folder_.path()), expected);
+    unmount(c.before);
     expectStoreUntouched(c.before);
     if (c.before == Before::TraceFifo) {
       EXPECT_TRUE(fs::is_fifo(folder_ / "t.fifo"));
@@ -647,6 +748,11 @@ TEST_F(HostileUseTest, EachMisuseExitsWithItsCodeAndLineAndLeavesTheFilesAsTheyW
       const auto gif = scratch::readBytes((folder_ / "s.gif").string());
       EXPECT_TRUE(!gif.empty() && gif.back() == 0x3B) << gif.size() << " bytes";
     }
+  }
+  if (!skipped.empty()) {
+    std::string rows;
+    for (const std::string& what : skipped) rows += (rows.empty() ? "" : "; ") + what;
+    GTEST_SKIP() << "a small full disk is mounted only as root; skipped: " << rows;
   }
 }
 

@@ -102,14 +102,14 @@ TEST_F(PicturesOptionTest, AStopSignalLeavesNoFolderEither) {
     fs::remove(trace);
     bool sent = false;
     // Ten hours of show, stopped once it plays: the trace has begun.
-    const auto run = runUvra({"--headless", "--key", "36000000", "--trace", "t.jsonl", "--pictures",
-                              "one.png", "two.png"},
-                             folder_.path(), tmpdir(), [&](pid_t pid) {
-                               std::error_code ec;
-                               if (!sent && fs::file_size(trace, ec) > 0 && !ec) {
-                                 sent = ::kill(pid, stop) == 0;
-                               }
-                             });
+    const auto run =
+        runUvra({"--headless", "--key", "36000000", "--trace", "t.jsonl", "--pictures", "one.png",
+                 "two.png"},
+                folder_.path(), tmpdir(), [&](pid_t pid) {
+                  if (!sent && testing_run::bytesWritten(folder_.path(), "t.jsonl") > 0) {
+                    sent = ::kill(pid, stop) == 0;
+                  }
+                });
     EXPECT_TRUE(sent);
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_TRUE(noFolderLeft());

@@ -98,6 +98,20 @@ Outcome runUvra(const std::vector<std::string>& arguments, const std::filesystem
   return runProgram(UVRA_EXECUTABLE, arguments, folder, extraEnv, whileRunning);
 }
 
+std::uintmax_t bytesWritten(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code ec;
+  std::uintmax_t bytes = std::filesystem::file_size(folder / name, ec);
+  if (!ec) return bytes;
+  bytes = 0;
+  const std::string hidden = "." + name + ".uvra-";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().filename().string().starts_with(hidden)) {
+      bytes = std::max(bytes, std::filesystem::file_size(entry.path(), ec));
+    }
+  }
+  return bytes;
+}
+
 ScratchFolder::ScratchFolder() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = "uvra-test-" + std::to_string(::getpid());

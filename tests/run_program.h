@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -34,6 +35,10 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
 Outcome runUvra(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                 const std::vector<std::string>& extraEnv = {},
                 const WhileRunning& whileRunning = {});
+
+// How many bytes an output of the program's has so far: the file name in folder, or while it is
+// still being written, its hidden name beside it (".NAME.uvra-XXXXXX").
+std::uintmax_t bytesWritten(const std::filesystem::path& folder, const std::string& name);
 
 // A fresh empty folder for one test, removed when it goes.
 class ScratchFolder {

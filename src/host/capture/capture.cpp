@@ -25,6 +25,45 @@ std::string lowerCase(std::string text) {
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<Capture> makeCaptureOfKind(const std::string& path,
+                                           const RecordingSettings& settings) {
+  const CaptureKind kind = captureKindOf(path);
+  if (settings.gifFps && kind != CaptureKind::Gif) {
+    throw std::runtime_error("--capture-fps is for a GIF; " + path +
+                             " records every refresh, so leave it out");
+  }
+  switch (kind) {
+    case CaptureKind::Frames:
+      return std::make_unique<PngFrames>(path, settings.scale, settings.stretch);
+    case CaptureKind::Gif:
+      return std::make_unique<GifCapture>(
+          path, settings.scale.value_or(CaptureScale(kGifDefaultScale)),
+          FrameRate{settings.gifFps.value_or(kGifDefaultFps), 1}, settings.stretch);
+    case CaptureKind::Mp4:
+    case CaptureKind::Webm:
+    case CaptureKind::Mkv: {
+      VideoSettings video;
+      video.format = kind == CaptureKind::Mp4    ? VideoFormat::Mp4
+                     : kind == CaptureKind::Webm ? VideoFormat::Webm
+                                                 : VideoFormat::Mkv;
+      video.lossless = settings.lossless;
+      video.rate = settings.videoRate;
+      video.sampling = settings.sampling;
+      video.stretch = settings.stretch;
+      return std::make_unique<VideoCapture>(
+          path, settings.scale.value_or(CaptureScale(kVideoDefaultScale)), video);
+    }
+    case CaptureKind::Unknown:
+      break;
+  }
+  throw std::runtime_error("cannot tell how to record " + path +
+                           ": name a folder, a .gif, or a .mp4, .webm or .mkv file");
+}
+
+}  // namespace
+
 std::string recordingNameProblem(const std::string& path) {
   if (path.empty()) return "wants a name";
   if (path == "-") {
@@ -62,37 +101,9 @@ CaptureKind captureKindOf(const std::string& path) {
 }
 
 std::unique_ptr<Capture> makeCapture(const std::string& path, const RecordingSettings& settings) {
-  const CaptureKind kind = captureKindOf(path);
-  if (settings.gifFps && kind != CaptureKind::Gif) {
-    throw std::runtime_error("--capture-fps is for a GIF; " + path +
-                             " records every refresh, so leave it out");
-  }
-  switch (kind) {
-    case CaptureKind::Frames:
-      return std::make_unique<PngFrames>(path, settings.scale, settings.stretch);
-    case CaptureKind::Gif:
-      return std::make_unique<GifCapture>(
-          path, settings.scale.value_or(CaptureScale(kGifDefaultScale)),
-          FrameRate{settings.gifFps.value_or(kGifDefaultFps), 1}, settings.stretch);
-    case CaptureKind::Mp4:
-    case CaptureKind::Webm:
-    case CaptureKind::Mkv: {
-      VideoSettings video;
-      video.format = kind == CaptureKind::Mp4    ? VideoFormat::Mp4
-                     : kind == CaptureKind::Webm ? VideoFormat::Webm
-                                                 : VideoFormat::Mkv;
-      video.lossless = settings.lossless;
-      video.rate = settings.videoRate;
-      video.sampling = settings.sampling;
-      video.stretch = settings.stretch;
-      return std::make_unique<VideoCapture>(
-          path, settings.scale.value_or(CaptureScale(kVideoDefaultScale)), video);
-    }
-    case CaptureKind::Unknown:
-      break;
-  }
-  throw std::runtime_error("cannot tell how to record " + path +
-                           ": name a folder, a .gif, or a .mp4, .webm or .mkv file");
+  std::unique_ptr<Capture> capture = makeCaptureOfKind(path, settings);
+  capture->showProgress(path);
+  return capture;
 }
 
 }  // namespace host

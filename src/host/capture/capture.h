@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/capture/capture_scale.h"
+#include "host/capture/progress_line.h"
 #include "host/shared/display_sampler.h"
 #include "host/shared/frame_rate.h"
 #include "pc/display_end.h"
@@ -21,12 +22,21 @@ class Capture : public pc::DisplayEnd {
   // The frames of the show recorded so far (a GIF's black stand-in for a show that ended before
   // its first refresh is none of them).
   [[nodiscard]] uint64_t framesRecorded() const { return framesRecorded_; }
+  // Shows the recording's progress on a terminal under name, once it has run a second.
+  void showProgress(const std::string& name) { progress_ = std::make_unique<ProgressLine>(name); }
 
  protected:
   void countFrame() { ++framesRecorded_; }
+  // The show has been handed over up to machine time t.
+  void noteProgress(pc::Picoseconds t) {
+    if (progress_) progress_->update(t, framesRecorded_);
+  }
+  // The recording is done: the progress line goes.
+  void endProgress() { progress_.reset(); }
 
  private:
   uint64_t framesRecorded_ = 0;
+  std::unique_ptr<ProgressLine> progress_;
 };
 
 // The default --capture-scale of a GIF and of a video; PNG frames without one are the refresh

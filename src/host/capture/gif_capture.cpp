@@ -89,7 +89,9 @@ GifCapture::GifCapture(const std::string& path, CaptureScale scale,
         stretch.from, stretch.to, true);
   }
   // Opened here rather than by giflib, which would make the file readable by its owner only.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  staged_ = std::make_unique<StagedOutput>(path, StagedOutput::Kind::File, "the GIF");
+  int fd = staged_->releaseFd();
+  if (fd < 0) fd = ::open(staged_->path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0)
     throw std::runtime_error("cannot write the GIF " + path + ": " + std::strerror(errno));
   int error = 0;
@@ -136,6 +138,7 @@ void GifCapture::refresh(const pc::Frame& drawn) {
   } else if (stretch_.holds(frame.time)) {
     show(frame, frame.time, pc::refreshStart(frame.number + 1));
   }
+  noteProgress(pc::refreshStart(frame.number + 1));
 }
 
 void GifCapture::show(const pc::Frame& picture, pc::Picoseconds start, pc::Picoseconds end) {
@@ -264,7 +267,14 @@ void GifCapture::writeImage(const PixelRect& rect, uint8_t* pixels,
 }
 
 void GifCapture::finish() {
+  endProgress();
   if (!gif_) return;
+  if (framesRecorded() == 0) {
+    // Nothing of the show to keep: no file is left.
+    EGifCloseFile(gif_.release(), nullptr);
+    staged_->discard();
+    return;
+  }
   if (!started_) {
     // A show that ended before its first refresh still leaves a picture: black.
     start({0, 0, pc::VideoMode::Text80x25, pc::kBlankPixels, pc::kBlankDac}, 0);
@@ -274,6 +284,7 @@ void GifCapture::finish() {
   if (EGifCloseFile(gif_.release(), &error) == GIF_ERROR) {
     throw std::runtime_error("could not finish the GIF " + path_ + ": " + gifError(error));
   }
+  staged_->commit();
 }
 
 }  // namespace host

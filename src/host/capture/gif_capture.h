@@ -12,6 +12,7 @@
 #include "host/capture/capture_scale.h"
 #include "host/shared/colour.h"
 #include "host/shared/display_sampler.h"
+#include "host/shared/staged_output.h"
 
 struct GifFileType;
 
@@ -76,8 +77,9 @@ class GifCapture final : public Capture {
                   const Dac* table, uint16_t delay);
   void check(int result);
 
-  std::unique_ptr<GifFileType, Closer> gif_;
   std::string path_;
+  std::unique_ptr<StagedOutput> staged_;  // the file, under its hidden name until finished
+  std::unique_ptr<GifFileType, Closer> gif_;
   CaptureScale scale_;
   Stretch stretch_;
   std::unique_ptr<PacedDisplay> paced_;  // the frame times, with a frame rate

@@ -28,21 +28,38 @@ bool isFrameFileName(std::string_view name) {
 PngFrames::PngFrames(std::string folder, std::optional<CaptureScale> scale, Stretch stretch)
     : folder_(std::move(folder)), scale_(scale), stretch_(stretch) {
   std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
-  if (ec || !std::filesystem::is_directory(folder_)) {
+  std::filesystem::path parent(folder_);
+  while (!parent.empty() && !parent.has_filename()) parent = parent.parent_path();
+  parent = parent.parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  const bool inTheWay =
+      std::filesystem::exists(folder_, ec) && !std::filesystem::is_directory(folder_, ec);
+  if (ec || inTheWay) {
     throw std::runtime_error("cannot make the capture folder " + folder_ + ": " +
                              (ec ? ec.message() : "a file of that name is in the way"));
   }
+  staged_ =
+      std::make_unique<StagedOutput>(folder_, StagedOutput::Kind::Folder, "the capture folder");
+}
+
+void PngFrames::finish() {
+  endProgress();
+  if (framesRecorded() == 0) {
+    staged_->discard();
+    return;
+  }
+  staged_->commit();
 }
 
 void PngFrames::refresh(const pc::Frame& drawn) {
+  noteProgress(pc::refreshStart(drawn.number + 1));
   if (!stretch_.holds(drawn.time)) return;
   const pc::Frame frame = withSingleDac(drawn, single_);
   const RgbPalette rgb = rgbPaletteOf(frame.dac);
   char name[32];
   std::snprintf(name, sizeof name, "/%0*llu%s", static_cast<int>(kFrameDigits),
                 static_cast<unsigned long long>(written_), kFrameExtension.data());
-  const std::string path = folder_ + name;
+  const std::string path = staged_->path() + name;
   std::string error;
   if (scale_) {
     scale_->scale(frame.pixels, kWholeRefresh, scaled_);
@@ -50,7 +67,9 @@ void PngFrames::refresh(const pc::Frame& drawn) {
   } else {
     error = writeIndexedPng(path, pc::kVideoWidth, pc::kVideoHeight, frame.pixels, rgb);
   }
-  if (!error.empty()) throw std::runtime_error("cannot write the frame " + path + ": " + error);
+  if (!error.empty()) {
+    throw std::runtime_error("cannot write the frame " + folder_ + name + ": " + error);
+  }
   ++written_;
   countFrame();
 }

@@ -1,6 +1,7 @@
 // Captures every refresh as a numbered 8-bit indexed PNG in a folder.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/capture_scale.h"
 #include "host/shared/colour.h"
+#include "host/shared/staged_output.h"
 
 namespace host {
 
@@ -17,17 +19,22 @@ namespace host {
 
 class PngFrames final : public Capture {
  public:
-  // Makes the folder if it is missing; throws std::runtime_error with one clear line when the
-  // folder can't be made or written. Without a scale each PNG is the refresh itself, 320 x 200;
+  // Makes the folder's parents if they are missing, and a hidden folder beside it that the frames
+  // go into until finish puts them in place; throws std::runtime_error with one clear line when
+  // the folder can't be made or written. Without a scale each PNG is the refresh itself, 320 x 200;
   // with one, the refresh at 4:3 scaled by it.
   // Only the refreshes that start within the stretch are written.
   explicit PngFrames(std::string folder, std::optional<CaptureScale> scale = std::nullopt,
                      Stretch stretch = {});
   // Writes the frame as the next file, 000000.png first; throws when it can't.
   void refresh(const pc::Frame& frame) override;
+  // Puts the frames in place (a folder that existed gets them among its files); a recording of
+  // no frame leaves no folder.
+  void finish() override;
 
  private:
   std::string folder_;
+  std::unique_ptr<StagedOutput> staged_;
   std::optional<CaptureScale> scale_;
   Stretch stretch_;
   std::vector<uint8_t> scaled_;

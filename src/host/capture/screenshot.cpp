@@ -12,6 +12,7 @@
 
 #include "host/shared/colour.h"
 #include "host/shared/png_writer.h"
+#include "host/shared/staged_output.h"
 
 namespace host {
 
@@ -26,7 +27,18 @@ std::string writeScreenshot(const pc::Frame& frame, const CaptureScale& scale,
   const pc::Frame single = withSingleDac(frame, *oneDac);
   std::vector<uint8_t> scaled;
   scale.scale(single.pixels, kWholeRefresh, scaled);
-  return writeIndexedPng(path, scale.width(), scale.height(), scaled, rgbPaletteOf(single.dac));
+  // Under a hidden name until whole, so that a full disk leaves no half a picture.
+  StagedOutput staged(path, StagedOutput::Kind::File, "the screenshot");
+  if (const int fd = staged.releaseFd(); fd >= 0) ::close(fd);
+  const std::string error = writeIndexedPng(staged.path(), scale.width(), scale.height(), scaled,
+                                            rgbPaletteOf(single.dac));
+  if (!error.empty()) return error;
+  try {
+    staged.commit();
+  } catch (const std::runtime_error&) {
+    return std::strerror(errno);
+  }
+  return {};
 }
 
 Screenshots::Screenshots(std::vector<ScreenshotAt> shots, CaptureScale scale)

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ namespace {
 // to write what it has.
 constexpr std::chrono::milliseconds kInputEndGrace{300};
 constexpr std::chrono::milliseconds kTermGrace{5'000};
+// Room on a disk below which ffmpeg failing to write is the disk being full: less than a few
+// frames of a video.
+constexpr uint64_t kFullDisk = 1 << 20;
 
 // Where name is found on PATH (as a shell would look; /usr/bin:/bin without a PATH), if anywhere.
 std::optional<std::string> findProgram(std::string_view name) {
@@ -81,6 +85,12 @@ std::vector<std::string> ffmpegArguments(const std::string& path, const VideoSet
                              "-deadline", "good", "-cpu-used", "4"});
   } else {
     args.insert(args.end(), {"-c:v", "libx264", "-crf", "18", "-tune", "animation"});
+  }
+  if (format != VideoFormat::Webm && !(settings.lossless && format == VideoFormat::Mkv)) {
+    // H.264's encoder by default keeps frames for one and a half threads a core and a 40-frame
+    // look-ahead: 400 MB on a 15-core machine, from the first second on. Four threads and 20
+    // frames keep it to half that at the same speed, whatever the machine.
+    args.insert(args.end(), {"-threads", "4", "-rc-lookahead", "20"});
   }
   if (!settings.lossless) {
     // Every player takes 4:2:0.
@@ -281,19 +291,31 @@ VideoCapture::VideoCapture(const std::string& path, CaptureScale scale,
                              ": ffmpeg is not installed (not found on PATH); install ffmpeg, or "
                              "capture to a .gif or a folder of PNGs");
   }
-  // Fail now, not after the show, when the file can't be made; ffmpeg overwrites it.
-  if (!std::unique_ptr<std::FILE, FileCloser>(std::fopen(path.c_str(), "wb"))) {
-    throw std::runtime_error("cannot write the video " + path + ": " + std::strerror(errno));
-  }
+  // Fail now, not after the show, when the file can't be made; ffmpeg writes over the hidden
+  // name, which keeps the extension it reads the format from.
+  staged_ = std::make_unique<StagedOutput>(path, StagedOutput::Kind::File, "the video");
+  if (const int fd = staged_->releaseFd(); fd >= 0) ::close(fd);
   const FrameRate rate = settings.rate.value_or(refreshRate());
-  ffmpeg_ = std::make_unique<FfmpegProcess>(*ffmpeg, ffmpegArguments(path, settings, scale, rate));
+  ffmpeg_ = std::make_unique<FfmpegProcess>(
+      *ffmpeg, ffmpegArguments(staged_->path(), settings, scale, rate));
   if (settings.rate) {
     paced_ = std::make_unique<PacedDisplay>(
         rate, settings.sampling,
-        [this](uint64_t, pc::Picoseconds, const Sample& sample, const DisplaySampler& sampler) {
-          write(sample, sampler);
-        },
+        [this](uint64_t frame, pc::Picoseconds, const Sample& sample,
+               const DisplaySampler& sampler) { write(frame, sample, sampler); },
         stretch_.from, stretch_.to);
+    // A blend's refreshes go into the running sum as they end, so that a slow rate holds
+    // only the sum however many refreshes a frame mixes.
+    paced_->setFold([this](uint64_t frame, const HeldRefresh& refresh, pc::Picoseconds time,
+                           pc::Picoseconds interval) {
+      auto [mix, started] = mixes_.try_emplace(frame);
+      if (started) {
+        mix->second = std::move(spareMix_);
+        mix->second.start(pixels_.size());
+      }
+      write(refresh.frame(), false);
+      mix->second.add(pixels_, Sample::weightIn(time, interval, PixelMix::kWhole));
+    });
   }
 }
 
@@ -307,6 +329,7 @@ void VideoCapture::refresh(const pc::Frame& drawn) {
   } else if (stretch_.holds(frame.time)) {
     write(frame);
   }
+  noteProgress(pc::refreshStart(frame.number + 1));
 }
 
 void VideoCapture::write(const pc::Frame& frame, bool sent) {
@@ -315,20 +338,50 @@ void VideoCapture::write(const pc::Frame& frame, bool sent) {
   if (sent) send();
 }
 
-void VideoCapture::write(const Sample& sample, const DisplaySampler& sampler) {
+void VideoCapture::write(uint64_t frame, const Sample& sample, const DisplaySampler& sampler) {
+  PixelMix mix = std::move(spareMix_);
+  if (const auto folded = mixes_.find(frame); folded != mixes_.end()) {
+    mix = std::move(folded->second);
+    mixes_.erase(folded);
+  }
   if (sample.shares.size() <= 1) {
     write(sampler.refresh(sample.refresh).frame());
     return;
   }
-  // Each refresh in RGB through the colour seam, weighed in PixelMix's 65,536ths of the interval.
+  // Each refresh in RGB through the colour seam, weighed in PixelMix's 65,536ths of the interval;
+  // those folded already are in the sum.
   const std::vector<uint32_t> weights = sample.weightsIn(PixelMix::kWhole);
-  mix_.start(pixels_.size());
-  for (size_t i = 0; i < sample.shares.size(); ++i) {
+  if (sample.folded == 0) mix.start(pixels_.size());
+  for (size_t i = sample.folded; i < sample.shares.size(); ++i) {
     write(sampler.refresh(sample.shares[i].refresh).frame(), false);
-    mix_.add(pixels_, weights[i]);
+    mix.add(pixels_, weights[i]);
   }
-  mix_.finish(pixels_);
+  mix.finish(pixels_);
+  spareMix_ = std::move(mix);
   send();
+}
+
+std::string VideoCapture::failure(const std::string& why, const std::string& otherwise) const {
+  // ffmpeg names the hidden file it writes: the user knows the recording by its own name.
+  std::string told = why;
+  for (size_t at = told.find(staged_->path()); at != std::string::npos;
+       at = told.find(staged_->path(), at + path_.size())) {
+    told.replace(at, staged_->path().size(), path_);
+  }
+  // A disk that is full or failing is said as the system says it, not in ffmpeg's words; a
+  // disk full before the file's header (which ffmpeg tells only as its output failing to
+  // start) by the room left on it.
+  for (const int error : {ENOSPC, EDQUOT, EFBIG, EIO, EROFS}) {
+    if (told.find(std::strerror(error)) != std::string::npos) {
+      return "cannot write the video " + path_ + ": " + std::strerror(error);
+    }
+  }
+  struct statvfs disk {};
+  if (::statvfs(staged_->path().c_str(), &disk) == 0 &&
+      uint64_t{disk.f_bavail} * disk.f_frsize < kFullDisk) {
+    return "cannot write the video " + path_ + ": " + std::strerror(ENOSPC);
+  }
+  return otherwise + " " + path_ + " (" + told + ")";
 }
 
 void VideoCapture::send() {
@@ -336,15 +389,21 @@ void VideoCapture::send() {
   if (written == FfmpegProcess::Written::Stopped) return;  // the show ends at this refresh
   if (written == FfmpegProcess::Written::Closed) {
     const std::string why = ffmpeg_->finish();
-    throw std::runtime_error("ffmpeg stopped taking frames for " + path_ + " (" +
-                             (why.empty() ? "it closed its input" : why) + ")");
+    throw std::runtime_error(
+        failure(why.empty() ? "it closed its input" : why, "ffmpeg stopped taking frames for"));
   }
   countFrame();
 }
 
 void VideoCapture::finish() {
+  endProgress();
   const std::string why = ffmpeg_->finish();
-  if (!why.empty()) throw std::runtime_error("ffmpeg could not record " + path_ + " (" + why + ")");
+  if (framesRecorded() == 0) {
+    staged_->discard();  // nothing of the show to keep: no file is left
+    return;
+  }
+  if (!why.empty()) throw std::runtime_error(failure(why, "ffmpeg could not record"));
+  staged_->commit();
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "host/shared/colour.h"
 #include "host/shared/display_sampler.h"
 #include "host/shared/frame_rate.h"
+#include "host/shared/staged_output.h"
 
 namespace host {
 
@@ -49,13 +51,19 @@ class VideoCapture final : public Capture {
   // Draws the frame into pixels_, and sends it to ffmpeg unless it is a part of a blend.
   void write(const pc::Frame& frame, bool sent = true);
   // The frame a sample shows: one refresh, or the mix of a blend's in RGB.
-  void write(const Sample& sample, const DisplaySampler& sampler);
+  void write(uint64_t frame, const Sample& sample, const DisplaySampler& sampler);
   void send();
+  // The one line a failure of ffmpeg's is told in: what the disk said when it failed ffmpeg, or
+  // otherwise's words with ffmpeg's.
+  [[nodiscard]] std::string failure(const std::string& why, const std::string& otherwise) const;
 
   std::string path_;
+  std::unique_ptr<StagedOutput> staged_;  // the file, under its hidden name until finished
   Stretch stretch_;
   std::unique_ptr<PacedDisplay> paced_;  // the frame times, with a rate
-  PixelMix mix_;                         // a blend's refreshes, weighted, added up
+  // The frames still to come whose blends have begun: their refreshes so far, weighted, added up.
+  std::map<uint64_t, PixelMix> mixes_;
+  PixelMix spareMix_;      // kept for the next frame's mix
   IndexedPicture single_;  // a frame whose rows have DACs of their own, through one DAC
   RefreshScaler scaler_;
   // The frame ffmpeg gets: 0x00RRGGBB, on a little-endian machine the bytes blue, green, red, 0.

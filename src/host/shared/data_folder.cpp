@@ -9,7 +9,7 @@ namespace {
 
 // A path the user gave relative to where uvra was started keeps meaning that place.
 void makeAbsolute(std::string& path) {
-  if (path.empty()) return;
+  if (path.empty() || path == "-") return;  // "-" is standard output
   path = std::filesystem::absolute(path).string();
 }
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "host/shared/colour.h"
@@ -40,6 +42,10 @@ struct Sample {
   // empty interval (the first vblank) is the standing refresh's alone. Empty when picking.
   std::vector<Share> shares;
   pc::Picoseconds interval = 0;
+  // In a blend at a display's own pace, the first `folded` shares were handed over as they
+  // settled (PacedDisplay's Fold) and their pictures let go of, but the largest; the rest are
+  // still held.
+  size_t folded = 0;
 
   // A share's weight, a fraction of 1.
   [[nodiscard]] double weight(const Share& share) const {
@@ -48,6 +54,9 @@ struct Sample {
   // The shares' weights in whole's, each rounded and the last taking what is left, so that they
   // add up to exactly whole.
   [[nodiscard]] std::vector<uint32_t> weightsIn(uint32_t whole) const;
+  // The rounded weight in whole's of a share that is not the interval's last.
+  [[nodiscard]] static uint32_t weightIn(pc::Picoseconds time, pc::Picoseconds interval,
+                                         uint32_t whole);
 };
 
 // A refresh held for the vblanks still to come: its pixels and DAC taken together.
@@ -82,15 +91,40 @@ class DisplaySampler {
   // before at; a blend mixes what stood between). Both lie within the refreshes still held, at
   // or after the first refresh's start, and at before knownUntil().
   [[nodiscard]] Sample sample(pc::Picoseconds previous, pc::Picoseconds at) const;
-  // A refresh still held.
+  // A refresh whose picture is still held.
   [[nodiscard]] const HeldRefresh& refresh(uint64_t number) const;
   // Lets go of the refreshes that ended at or before t, always keeping the latest.
   void forgetBefore(pc::Picoseconds t);
+  // Lets go of a refresh's picture but keeps its times, so that samples still count its share.
+  void letGoOfPicture(uint64_t number);
+  // Lets go wholly of every refresh but those numbered and the latest.
+  void keepOnly(const std::vector<uint64_t>& numbers);
+  // The refresh standing at t: the latest that started at or before it.
+  [[nodiscard]] std::optional<uint64_t> standingAt(pc::Picoseconds t) const;
+  // Numbers of the refreshes whose pictures are held.
+  [[nodiscard]] std::vector<uint64_t> pictures() const;
+  // The refreshes held, whether with their pictures or by their times only.
+  [[nodiscard]] size_t heldRefreshes() const { return held_.size(); }
+  [[nodiscard]] size_t heldPictures() const { return pictured_.size(); }
+  // The shares of the interval from previous to at of the refreshes numbered after `after`.
+  [[nodiscard]] std::vector<Share> sharesAfter(uint64_t after, pc::Picoseconds previous,
+                                               pc::Picoseconds at) const;
 
  private:
+  // A refresh handed over: its times, and its picture while a vblank may still show it.
+  struct Held {
+    uint64_t number = 0;
+    pc::Picoseconds start = 0;
+    std::unique_ptr<HeldRefresh> picture;
+    [[nodiscard]] pc::Picoseconds end() const { return pc::refreshStart(number + 1); }
+  };
+  void keepSpare(std::unique_ptr<HeldRefresh> picture);
+  [[nodiscard]] std::deque<Held>::const_iterator find(uint64_t number) const;
+
   Sampling rule_;
   pc::Picoseconds firstStart_ = 0;
-  std::deque<std::unique_ptr<HeldRefresh>> held_;
+  std::deque<Held> held_;
+  std::set<uint64_t> pictured_;                      // the refreshes whose pictures are held
   std::vector<std::unique_ptr<HeldRefresh>> spare_;  // let go of, kept for the next refreshes
   IndexedPicture oneDac_;                            // a refresh of several DACs, through one
 };
@@ -105,10 +139,20 @@ class PacedDisplay final : public pc::DisplayEnd {
   // the refreshes it shows.
   using Sink = std::function<void(uint64_t vblank, pc::Picoseconds at, const Sample& sample,
                                   const DisplaySampler& sampler)>;
+  // In a blend, called for each refresh whose share of a vblank still to come is settled and is
+  // not its last, with the vblank's number, that share's time and the interval's, as soon as the
+  // refresh has ended: a display that mixes adds it to that vblank's running sum, and the
+  // refresh's picture is let go of (but for the largest share's), so that however slow the
+  // display, it holds no more than the refreshes a vblank still shows whole. The vblank's Sample
+  // then counts these shares as folded.
+  using Fold = std::function<void(uint64_t vblank, const HeldRefresh& refresh, pc::Picoseconds time,
+                                  pc::Picoseconds interval)>;
 
   PacedDisplay(FrameRate rate, Sampling rule, Sink sink, pc::Picoseconds from = 0,
                std::optional<pc::Picoseconds> to = std::nullopt, bool wholeFrames = false);
+  void setFold(Fold fold) { fold_ = std::move(fold); }
   void refresh(const pc::Frame& frame) override;
+  [[nodiscard]] const DisplaySampler& sampler() const { return sampler_; }
 
   // The machine time of vblank 0, once the first refresh has come.
   [[nodiscard]] std::optional<pc::Picoseconds> origin() const { return origin_; }
@@ -120,8 +164,26 @@ class PacedDisplay final : public pc::DisplayEnd {
   pc::Picoseconds from_;
   std::optional<pc::Picoseconds> to_;
   std::optional<pc::Picoseconds> origin_;
+  // The machine times of vblank n and of the one before it (for vblank 0, a period back, but not
+  // before the first refresh).
+  [[nodiscard]] pc::Picoseconds vblankAt(uint64_t n) const;
+  [[nodiscard]] pc::Picoseconds previousOf(uint64_t n) const;
+  // Lets go of what the vblanks still to come no longer need; in a blend, folds the shares
+  // settled.
+  void letGoOfThePast();
+
+  // A vblank still to come whose interval has begun: what of it is folded.
+  struct Pending {
+    size_t folded = 0;
+    std::optional<uint64_t> lastFolded;
+    std::optional<Share> largestFolded;  // its picture is kept: the vblank may show it
+    std::optional<uint64_t> last;        // its last share's refresh, once the show passed it
+  };
+
   bool wholeFrames_;
-  uint64_t next_ = 0;  // the next vblank to tell
+  Fold fold_;
+  uint64_t next_ = 0;                    // the next vblank to tell
+  std::map<uint64_t, Pending> pending_;  // by vblank, from next_ on
 };
 
 }  // namespace host

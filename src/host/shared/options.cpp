@@ -215,6 +215,11 @@ std::string recordingOptionsRefused(const Given& entries, Options& options) {
                 ? " holds every colour exactly already"
                 : " can't hold one");
   }
+  if (given(entries.captureFpsOption) && kind != CaptureKind::Gif) {
+    return "--capture-fps is for a GIF; " + path +
+           (kind == CaptureKind::Frames ? " records every refresh"
+                                        : " takes its frame rate from --capture-rate");
+  }
   if (given(entries.captureRateOption) && kind == CaptureKind::Frames) {
     return "--capture-rate is for a video; the folder " + path + " records every refresh";
   }

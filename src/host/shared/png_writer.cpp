@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,11 +16,18 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// libpng's own messages would go to standard error beside ours: an error only ends the write
+// (our caller tells why in one line), and a warning is nothing a user can act on.
+[[noreturn]] void quietError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void quietWarning(png_structp, png_const_charp) {}
+
 struct WriteStruct {
   png_structp png = nullptr;
   png_infop info = nullptr;
   WriteStruct() {
-    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (png != nullptr) info = png_create_info_struct(png);
   }
   WriteStruct(const WriteStruct&) = delete;
@@ -57,9 +65,12 @@ std::string writeIndexedPng(const std::string& path, uint32_t width, uint32_t he
   for (uint32_t y = 0; y < height; ++y) {
     rows[y] = const_cast<png_bytep>(pixels.data() + size_t{y} * width);
   }
-  if (!writeRows(w, file.get(), width, height, colours, rows.data()))
-    return "the PNG could not be written";
+  errno = 0;
+  if (!writeRows(w, file.get(), width, height, colours, rows.data())) {
+    return errno != 0 ? std::strerror(errno) : "the PNG could not be written";
+  }
   if (std::fflush(file.get()) != 0) return std::strerror(errno);
+  if (std::fclose(file.release()) != 0) return std::strerror(errno);
   return {};
 }
 

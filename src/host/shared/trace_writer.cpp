@@ -1,9 +1,14 @@
 #include "host/shared/trace_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "host/shared/stop_signals.h"
 
 namespace host {
 namespace {
@@ -16,13 +21,26 @@ void appendHex32(std::string& out, uint32_t value) {
 
 }  // namespace
 
-TraceWriter::TraceWriter(const std::string& path)
-    : file_(std::fopen(path.c_str(), "w")), path_(path) {
-  if (!file_) {
-    throw std::runtime_error("cannot write the trace " + path + ": " + std::strerror(errno));
+TraceWriter::TraceWriter(const std::string& path) : path_(path) {
+  // A reader that goes away (a pipe into head) shows as EPIPE on the next write, not as a signal
+  // that would end the process without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (path == "-") {
+    out_ = stdout;
+  } else {
+    staged_ = std::make_unique<StagedOutput>(path, StagedOutput::Kind::File, "the trace");
+    const int fd = staged_->releaseFd();
+    file_.reset(fd >= 0 ? ::fdopen(fd, "w") : std::fopen(staged_->path().c_str(), "w"));
+    if (!file_) {
+      if (fd >= 0) ::close(fd);
+      throw std::runtime_error("cannot write the trace " + path + ": " + std::strerror(errno));
+    }
+    out_ = file_.get();
   }
-  std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 20);
+  std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
 }
+
+TraceWriter::~TraceWriter() = default;
 
 std::string TraceWriter::format(uint64_t timeUs, const pc::Event& event) {
   std::string out;
@@ -112,15 +130,22 @@ void TraceWriter::onPresent(uint64_t vblank, pc::Picoseconds at, const Sample& s
 }
 
 void TraceWriter::write() {
+  if (readerGone_) return;
   line_ += '\n';
-  std::fwrite(line_.data(), 1, line_.size(), file_.get());
+  if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size() && errno == EPIPE) {
+    readerGone_ = true;
+    requestStop();
+  }
 }
 
 void TraceWriter::finish() {
-  if (std::fflush(file_.get()) != 0 || std::ferror(file_.get())) {
+  const bool flushed = std::fflush(out_) == 0 && !std::ferror(out_);
+  if (!flushed && (readerGone_ || errno == EPIPE)) return;
+  if (!flushed || (file_ && std::fclose(file_.release()) != 0)) {
     throw std::runtime_error("could not write all of the trace " + path_ + ": " +
                              std::strerror(errno));
   }
+  if (staged_) staged_->commit();
 }
 
 }  // namespace host
