@@ -309,7 +309,8 @@ void addShowOptions(CLI::App& app, Options& options, Given& entries) {
       ->group(kThePc)
       ->default_str(std::to_string(pc::kDefaultHeapBytes));
   app.add_option("--trace", options.tracePath,
-                 "write what the PC does to FILE, one JSON object a line")
+                 "write what the PC does to FILE (- for standard output), one JSON object\n"
+                 "a line")
       ->type_name("FILE")
       ->check(kSomeName)
       ->group(kRecording)
