@@ -490,7 +490,9 @@ TEST_F(ShowCaptureTest, RefusesBeforeTheShowInOneLine) {
               c.exitCode);
     const std::string said = output();
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.exitCode == 64 ? 2 : 1) << said;
+    // One line; a refused command line adds the usage after it.
+    const std::string rest = said.substr(said.find('\n') + 1);
+    EXPECT_EQ(c.exitCode == 64 ? rest.rfind("usage: uvra", 0) : rest.size(), 0u) << said;
     EXPECT_TRUE(refreshes(file("t.jsonl")).empty());  // the show never started
   }
 }

@@ -21,7 +21,8 @@ inline std::vector<uint8_t> bytesOf(std::initializer_list<std::span<const uint8_
 
 inline std::vector<uint8_t> little(uint32_t value, int bytes) {
   std::vector<uint8_t> out;
-  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<uint8_t>(value >> (8 * k)));
+  // Bytes past the value's four are zero, as a wider field holding it has them.
+  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<uint8_t>(k < 4 ? value >> (8 * k) : 0));
   return out;
 }
 

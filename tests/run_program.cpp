@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +31,20 @@ long peakResidentKbOf(pid_t pid) {
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   }
   return 0;
+}
+
+// The largest VmHWM of a running process and of every process it has started (the packer of
+// --pictures, ffmpeg), in KiB. The kernel's own count at the end, getrusage's ru_maxrss, cannot
+// serve: a child forked from this test binary counts the test's pages until it execs.
+long peakResidentKbOfTree(pid_t pid) {
+  long peak = peakResidentKbOf(pid);
+  std::error_code ec;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child = 0; children >> child;) peak = std::max(peak, peakResidentKbOfTree(child));
+  }
+  return peak;
 }
 
 }  // namespace
@@ -77,14 +90,11 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
   ::close(execed[0]);
   Outcome outcome;
   int status = 0;
-  rusage usage{};
-  while (::wait4(child, &status, WNOHANG, &usage) == 0) {
-    outcome.peakResidentKb = std::max(outcome.peakResidentKb, peakResidentKbOf(child));
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    outcome.peakResidentKb = std::max(outcome.peakResidentKb, peakResidentKbOfTree(child));
     if (whileRunning) whileRunning(child);
     ::usleep(1'000);
   }
-  // What the kernel kept of it at its end: its own peak and that of the children it waited for.
-  outcome.peakResidentKb = std::max(outcome.peakResidentKb, usage.ru_maxrss);
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.out = slurp(outFile);
   outcome.err = slurp(errFile);

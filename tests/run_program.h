@@ -16,8 +16,8 @@ struct Outcome {
   int exitCode = -1;
   std::string out;  // standard output
   std::string err;  // standard error
-  // The most memory the program held at once, in KiB: its VmHWM as seen while it ran, or what
-  // getrusage kept of it at its end (its own and its waited-for children's), whichever is more.
+  // The most memory the program, or a process it started, held at once, in KiB: the largest
+  // VmHWM seen while it ran.
   long peakResidentKb = 0;
 };
 
