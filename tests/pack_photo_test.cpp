@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,8 +18,10 @@
 #include <vector>
 
 #include "pack/fit.h"
+#include "pack/pack_error.h"
 #include "pack/pack_request.h"
 #include "pack/photo_packer.h"
+#include "pack/picture_reader.h"
 #include "pack/remap.h"
 #include "pack/store_writer.h"
 #include "pc/machine.h"
@@ -473,6 +476,205 @@ TEST(PackSharedPaletteTest, AFlatDrawingBesideAPhotoKeepsItsQualityAndItsFlatAre
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> bytesOf(std::initializer_list<std::span<const uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+std::vector<uint8_t> little(uint32_t value, int bytes) {
+  std::vector<uint8_t> out;
+  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<uint8_t>(value >> (8 * k)));
+  return out;
+}
+
+std::vector<uint8_t> big32(uint32_t value) {
+  return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+}
+
+// A PNG chunk: its length, type, data and CRC.
+std::vector<uint8_t> pngChunk(const char* type, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> typed(type, type + 4);
+  typed.insert(typed.end(), data.begin(), data.end());
+  const auto crc =
+      static_cast<uint32_t>(::crc32(0, typed.data(), static_cast<unsigned>(typed.size())));
+  return bytesOf({big32(static_cast<uint32_t>(data.size())), typed, big32(crc)});
+}
+
+constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// A PNG's signature and header for an 8-bit picture of width x height in colour type.
+std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height, uint8_t type = 2) {
+  return bytesOf(
+      {kPngSignature, pngChunk("IHDR", bytesOf({big32(width), big32(height),
+                                                std::vector<uint8_t>{8, type, 0, 0, 0}}))});
+}
+
+// A BMP's file and info headers for a 24-bit picture of width x height, its pixels to follow.
+std::vector<uint8_t> bmpHeader(int32_t width, int32_t height) {
+  const uint32_t pixels =
+      static_cast<uint32_t>((3 * width + 3) / 4 * 4) * static_cast<uint32_t>(height);
+  return bytesOf({std::vector<uint8_t>{'B', 'M'}, little(54 + pixels, 4), little(0, 4),
+                  little(54, 4), little(40, 4), little(static_cast<uint32_t>(width), 4),
+                  little(static_cast<uint32_t>(height), 4), little(1, 2), little(24, 2),
+                  little(0, 24)});
+}
+
+// A TGA's header for an uncompressed 24-bit picture of width x height.
+std::vector<uint8_t> tgaHeader(uint16_t width, uint16_t height) {
+  return bytesOf({std::vector<uint8_t>{0, 0, 2, 0, 0, 0, 0, 0}, little(0, 4), little(width, 2),
+                  little(height, 2), std::vector<uint8_t>{24, 0}});
+}
+
+// A GIF of a logical screen of width x height holding a frame of frameWidth x frameHeight
+// pixels in black and white, coded so that every code is 3 bits: a clear code before each pair
+// of pixels keeps the code table from growing past 8 entries.
+std::vector<uint8_t> gif(uint16_t width, uint16_t height, uint16_t frameWidth,
+                         uint16_t frameHeight) {
+  constexpr uint32_t kClear = 4;
+  constexpr uint32_t kEnd = 5;
+  std::vector<uint32_t> codes;
+  const size_t count = size_t{frameWidth} * frameHeight;
+  for (size_t i = 0; i < count; ++i) {
+    if (i % 2 == 0) codes.push_back(kClear);
+    codes.push_back((i / frameWidth + i % frameWidth) % 2);
+  }
+  codes.push_back(kEnd);
+  std::vector<uint8_t> packed;
+  uint32_t bits = 0;
+  int held = 0;
+  for (const uint32_t code : codes) {
+    bits |= code << held;
+    for (held += 3; held >= 8; held -= 8, bits >>= 8) packed.push_back(static_cast<uint8_t>(bits));
+  }
+  if (held > 0) packed.push_back(static_cast<uint8_t>(bits));
+  std::vector<uint8_t> blocks;
+  for (size_t at = 0; at < packed.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, packed.size() - at);
+    blocks.push_back(static_cast<uint8_t>(n));
+    blocks.insert(blocks.end(), packed.begin() + static_cast<ptrdiff_t>(at),
+                  packed.begin() + static_cast<ptrdiff_t>(at + n));
+  }
+  blocks.push_back(0);
+  return bytesOf({std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'}, little(width, 2),
+                  little(height, 2), std::vector<uint8_t>{0x80, 0, 0, 0, 0, 0, 255, 255, 255},
+                  std::vector<uint8_t>{','}, little(0, 4), little(frameWidth, 2),
+                  little(frameHeight, 2), std::vector<uint8_t>{0, 2}, blocks,
+                  std::vector<uint8_t>{';'}});
+}
+
+std::string refusal(std::span<const uint8_t> bytes) {
+  try {
+    (void)pack::readPicture(bytes, "p");
+  } catch (const pack::PackError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A few bytes can declare a picture whose pixels take gigabytes: the header alone is read and
+// the picture refused, in every format, however little follows it.
+TEST(PackReaderTest, RefusesAPictureLargerThanTheLimitFromItsHeaderAlone) {
+  const std::string larger =
+      ", more than uvra-pack takes (at most 12000 pixels on a side and 100 megapixels)";
+  const std::vector<uint8_t> idat =
+      pngChunk("IDAT", {0x78, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string says;
+  };
+  const Case kCases[] = {
+      {"a PNG of 20000x20000", bytesOf({pngHeader(20000, 20000), idat}),
+       "p: a picture of 20000x20000 pixels" + larger},
+      {"an RGBA PNG of 16000x16000", bytesOf({pngHeader(16000, 16000, 6), idat}),
+       "p: a picture of 16000x16000 pixels" + larger},
+      {"a PNG one column too wide", bytesOf({pngHeader(12001, 1), idat}),
+       "p: a picture of 12001x1 pixels" + larger},
+      {"a PNG of 11000x10000: over 100 megapixels", bytesOf({pngHeader(11000, 10000), idat}),
+       "p: a picture of 11000x10000 pixels" + larger},
+      {"a BMP header of 20000x20000", bmpHeader(20000, 20000),
+       "p: a picture of 20000x20000 pixels" + larger},
+      {"a TGA header of 20000x20000", tgaHeader(20000, 20000),
+       "p: a picture of 20000x20000 pixels" + larger},
+      {"a GIF of a 16000x16000 screen", gif(16000, 16000, 2, 2),
+       "p: a picture of 16000x16000 pixels" + larger},
+      {"a JPEG of 60000x8",
+       [] {
+         std::vector<uint8_t> jpeg = jpegWithOrientation(pack::blackImage(8, 8), 1, false);
+         // The frame header's height and width, after its marker, length and precision.
+         constexpr uint8_t kFrame[] = {0xFF, 0xC0};
+         const auto sof =
+             std::search(jpeg.begin(), jpeg.end(), std::begin(kFrame), std::end(kFrame));
+         sof[7] = 0xEA, sof[8] = 0x60;
+         return jpeg;
+       }(),
+       "p: a picture of 60000x8 pixels" + larger},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(refusal(c.bytes), c.says);
+  }
+}
+
+// A picture whose file ends before its pixels do is refused whatever its format, never finished
+// in black; a damaged length is the same.
+TEST(PackReaderTest, RefusesEveryKindOfPictureCutShort) {
+  const pack::RgbImage image = photo(64, 48, 3);
+  const auto written = [&](auto write) {
+    std::vector<uint8_t> out;
+    const auto append = [](void* to, void* data, int size) {
+      auto& bytes = *static_cast<std::vector<uint8_t>*>(to);
+      bytes.insert(bytes.end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    EXPECT_NE(write(+append, &out), 0);
+    return out;
+  };
+  std::vector<uint8_t> bmpPixels = bmpHeader(4, 10);
+  bmpPixels.resize(bmpPixels.size() + 120, 0x80);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> whole;
+  };
+  const Case kCases[] = {
+      {"PNG", written([&](auto f, void* to) {
+         return stbi_write_png_to_func(f, to, 64, 48, 3, image.rgb.data(), 192);
+       })},
+      {"JPEG", written([&](auto f, void* to) {
+         return stbi_write_jpg_to_func(f, to, 64, 48, 3, image.rgb.data(), 90);
+       })},
+      {"BMP", written([&](auto f, void* to) {
+         return stbi_write_bmp_to_func(f, to, 64, 48, 3, image.rgb.data());
+       })},
+      {"BMP made by hand", bmpPixels},
+      {"TGA", written([&](auto f, void* to) {
+         return stbi_write_tga_to_func(f, to, 64, 48, 3, image.rgb.data());
+       })},
+      {"GIF", gif(64, 48, 64, 48)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(refusal(c.whole), "");
+    for (const size_t cut : {size_t{30}, c.whole.size() / 2, c.whole.size() - 8}) {
+      SCOPED_TRACE(cut);
+      EXPECT_EQ(refusal(std::span(c.whole).first(cut)),
+                "p is cut short: the file ends before its picture does");
+    }
+  }
+  // A PNG whose image data claims 2 GiB, in 41 bytes.
+  const std::vector<uint8_t> claims =
+      bytesOf({pngHeader(1, 1), big32(0x80000000), std::vector<uint8_t>{'I', 'D', 'A', 'T'}});
+  EXPECT_EQ(refusal(claims), "p is cut short: the file ends before its picture does");
+  // What is not a picture at all says so.
+  const std::vector<uint8_t> text{'h', 'e', 'l', 'l', 'o'};
+  EXPECT_EQ(refusal(text),
+            "p: not a picture uvra-pack can read; give it a PNG, JPEG, BMP, GIF or TGA");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "pack/fit.h"
 #include "pack/pack_files.h"
 #include "pack/pack_request.h"
+#include "pack/picture_reader.h"
 #include "picture/store_format.h"
 
 namespace {
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
       "320x200 as shown at 4:3, and both get one VGA palette (entry 0 black, entry 1 dark),\n"
       "dithered. Two 320x200 8-bit indexed PNGs that already share one palette with entry 0\n"
       "black are coded as they are. When picture 1 does not fit, its dithering and then the\n"
-      "colours are lowered until it does, and uvra-pack says so.",
+      "colours are lowered until it does, and uvra-pack says so.\nEach picture is " +
+          std::string(pack::kPictureLimit) + ",\nchecked in its header before it is decoded.",
       "uvra-pack"};
   std::string out = uvra::kStoreFileName;
   std::string panorama;

@@ -8,6 +8,7 @@
 
 #include "host/capture/capture.h"
 #include "host/capture/capture_scale.h"
+#include "pack/picture_reader.h"
 #include "pc/heap.h"
 
 #ifndef UVRA_VERSION
@@ -350,8 +351,9 @@ void addHostOptions(CLI::App& app, Options& options, Given& entries) {
       });
   app.add_option("--pictures", options.pictures,
                  "play the show with your own pictures: picture 1 then picture 2, or one wide "
-                 "panorama split into both, in any common format; packed into a temporary folder "
-                 "that goes at exit")
+                 "panorama split into both, in any common format, each " +
+                     std::string(pack::kPictureLimit) +
+                     "; packed into a temporary folder that goes at exit")
       ->type_name("A [B]")
       ->expected(1, 2)
       ->check(kSomeName);
