@@ -47,8 +47,10 @@ for name in "${fuzzers[@]}"; do
   mkdir -p "$corpus"
   extra=()
   [ -d "$build/seeds/$name" ] && extra+=("$build/seeds/$name")
-  # Inputs that once found a fault, replayed first.
-  [ -d "fuzz/corpus/$name-regressions" ] && extra+=("fuzz/corpus/$name-regressions")
+  # Inputs that once found a fault, replayed first; and ones that once never ended.
+  for found in regressions hangs; do
+    [ -d "fuzz/corpus/$name-$found" ] && extra+=("fuzz/corpus/$name-$found")
+  done
   "$build/${name}_fuzzer" -max_total_time="$seconds" "${limits[@]}" -print_final_stats=1 \
     -artifact_prefix="$build/findings/$name-" "$corpus" "fuzz/corpus/$name" "${extra[@]}" \
     >"$build/$name.log" 2>&1 &
