@@ -1,13 +1,13 @@
-// Any bytes as a file holding a picture record at offset 0, loaded by LoadPicture on a fresh
-// emulated PC as the show loads its pictures. The load either returns, having given back its
-// block and its file, or stops through the run time's error stop with 100 for a read that comes
-// short; either way nothing outside the screen changes.
-#include <unistd.h>
-
+// Any bytes as a store holding a picture record at offset 0, loaded by LoadPicture as the show
+// loads its pictures. The load either returns, having given back its block and its file, or
+// stops through the run time's error stop with 100 for a read that comes short; either way
+// nothing outside the screen changes.
+//
+// The store is held in memory by the PC's file services, and one PC serves every input, its
+// heap and its handles made as a fresh PC's before each: no file is written and no megabyte of
+// address space made per input.
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <span>
 
 #include "guarded_screen.h"
 #include "pc/machine.h"
@@ -16,49 +16,30 @@
 
 namespace {
 
-// The file each input is written to, in a folder of this process's own, removed at exit.
-class StoreFile {
- public:
-  StoreFile()
-      : folder_(std::filesystem::temp_directory_path() /
-                ("uvra-record-fuzzer-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(folder_);
-  }
-  StoreFile(const StoreFile&) = delete;
-  StoreFile& operator=(const StoreFile&) = delete;
-  ~StoreFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
-  [[nodiscard]] std::string write(const uint8_t* data, size_t size) const {
-    const std::filesystem::path path = folder_ / "UVRA.EXE";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) __builtin_trap();  // the fuzzer's own folder must take the file
-    return path.string();
-  }
-
- private:
-  std::filesystem::path folder_;
-};
-
 constexpr uint8_t kBackground = 0xEE;
+constexpr const char* kStoreName = "UVRA.EXE";
+
+// The PC, its heap as a fresh one's, no file open and its console empty, whatever the last
+// input's stop left.
+pc::Machine& freshMachine() {
+  static pc::Machine machine(pc::MachineConfig{.echoConsole = false});
+  machine.heap() = pc::Heap(machine.heap().size());
+  machine.clearConsole();
+  for (uint16_t handle = 0; handle < 5 + pc::DosFiles::kHandles; ++handle) {
+    (void)machine.files().close(handle);
+  }
+  return machine;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const StoreFile store;
-  const std::string path = store.write(data, size);
-
-  pc::MachineConfig config;
-  config.echoConsole = false;
-  pc::Machine machine(config);
+  pc::Machine& machine = freshMachine();
+  machine.files().hold(kStoreName, std::span<const uint8_t>(data, size));
   fuzzing::prepareScreen(machine, kBackground);
   bool returned = false;
   const int code = machine.run([&] {
-    uvra::LoadPicture(path, 0, fuzzing::kScreen);
+    uvra::LoadPicture(kStoreName, 0, fuzzing::kScreen);
     returned = true;
   });
 

@@ -1,5 +1,6 @@
 // The DOS file services read ahead from the host's file: every read still gives the bytes, the
-// count and the failure that reading the file directly would give.
+// count and the failure that reading the file directly would give. A file held in memory reads
+// as the host's file of the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,10 +37,13 @@ class DosFilesTest : public ::testing::Test {
   }
   [[nodiscard]] std::string path() const { return (folder_ / "store.bin").string(); }
 
-  // Plays the steps on a fresh handle and checks each read against the file's own bytes.
-  void play(const std::vector<Step>& steps) {
+  // Plays the steps on a fresh handle, of the host's file or of its bytes held in memory under a
+  // name the host has no file of, and checks each read against the file's own bytes.
+  void play(const std::vector<Step>& steps, bool held) {
     pc::DosFiles files;
-    const auto opened = files.open(path());
+    const std::string name = held ? (folder_ / "held.bin").string() : path();
+    if (held) files.hold(name, bytes_);
+    const auto opened = files.open(name);
     ASSERT_EQ(opened.error, pc::DosError::None);
     uint64_t position = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -85,9 +89,44 @@ TEST_F(DosFilesTest, EveryReadGivesTheFilesBytesAcrossTheBlocks) {
       {"a read of nothing", {{5, 0}, {std::nullopt, 1}}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    play(c.steps);
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", held in memory" : ", the host's file"));
+      play(c.steps, held);
+    }
   }
+}
+
+TEST_F(DosFilesTest, AHeldFileTakesAHandleAndLeavesOtherNamesToTheHost) {
+  pc::DosFiles files;
+  const std::vector<uint8_t> first{1, 2, 3};
+  const std::vector<uint8_t> second{9};
+  files.hold("UVRA.EXE", first);
+  const auto held = files.open("UVRA.EXE");
+  ASSERT_EQ(held.error, pc::DosError::None);
+  const auto host = files.open(path());
+  ASSERT_EQ(host.error, pc::DosError::None);
+  EXPECT_EQ(files.open("uvra.exe").error, pc::DosError::FileNotFound);  // the name as given
+  EXPECT_EQ(files.openCount(), 2);
+
+  // Holding again serves the new bytes to the opens that follow; a handle open on the old ones
+  // keeps them.
+  files.hold("UVRA.EXE", second);
+  const auto again = files.open("UVRA.EXE");
+  ASSERT_EQ(again.error, pc::DosError::None);
+  uint8_t into[4] = {};
+  EXPECT_EQ(files.read(held.handle, into, 4).bytes, 3u);
+  EXPECT_EQ(into[2], 3);
+  EXPECT_EQ(files.read(again.handle, into, 4).bytes, 1u);
+  EXPECT_EQ(into[0], 9);
+  EXPECT_EQ(files.read(host.handle, into, 1).bytes, 1u);
+  EXPECT_EQ(into[0], bytes_[0]);
+
+  for (const uint16_t handle : {held.handle, host.handle, again.handle})
+    EXPECT_EQ(files.close(handle), pc::DosError::None);
+  EXPECT_EQ(files.openCount(), 0);
+  EXPECT_EQ(files.close(held.handle), pc::DosError::InvalidHandle);
+  EXPECT_EQ(files.read(held.handle, into, 1).error, pc::DosError::InvalidHandle);
+  EXPECT_EQ(files.seek(held.handle, 0), pc::DosError::InvalidHandle);
 }
 
 // The read calls this process has made, as the kernel counts them; nothing where it doesn't.

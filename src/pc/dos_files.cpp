@@ -48,13 +48,18 @@ DosFiles::~DosFiles() {
 DosFiles::OpenFile* DosFiles::slot(uint16_t handle) {
   if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;
   OpenFile* file = &files_[handle - kFirstHandle];
-  return file->fd >= 0 ? file : nullptr;
+  return file->open ? file : nullptr;
 }
 
 DosFiles::Opened DosFiles::open(const std::string& name) {
   const auto free =
-      std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.fd < 0; });
+      std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return !f.open; });
   if (free == files_.end()) return {0, DosError::NoHandleFree};
+  const auto handle = static_cast<uint16_t>(kFirstHandle + (free - files_.begin()));
+  if (!heldName_.empty() && name == heldName_) {
+    *free = OpenFile{.open = true, .held = held_};
+    return {handle, DosError::None};
+  }
   // Without waiting: a FIFO would otherwise hold the open until a writer came.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -80,13 +85,17 @@ DosFiles::Opened DosFiles::open(const std::string& name) {
     return {0, DosError::AccessDenied};
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  *free = OpenFile{.fd = fd, .ahead = std::make_unique<uint8_t[]>(kReadAheadBytes)};
-  return {static_cast<uint16_t>(kFirstHandle + (free - files_.begin())), DosError::None};
+  *free = OpenFile{.open = true, .fd = fd, .ahead = std::make_unique<uint8_t[]>(kReadAheadBytes)};
+  return {handle, DosError::None};
 }
 
 DosError DosFiles::seek(uint16_t handle, uint32_t offset) {
   OpenFile* file = slot(handle);
   if (file == nullptr) return DosError::InvalidHandle;
+  if (file->fd < 0) {
+    file->position = offset;
+    return DosError::None;
+  }
   // What was read ahead belongs to the old position, a failure met on the way too.
   file->next = file->end = 0;
   file->failure = DosError::None;
@@ -113,6 +122,13 @@ DosFiles::Read DosFiles::readHost(int fd, uint8_t* into, uint32_t count) {
 DosFiles::Read DosFiles::read(uint16_t handle, uint8_t* into, uint32_t count) {
   OpenFile* file = slot(handle);
   if (file == nullptr) return {0, DosError::InvalidHandle};
+  if (file->fd < 0) {
+    const size_t left = file->position < file->held.size() ? file->held.size() - file->position : 0;
+    const auto n = static_cast<uint32_t>(std::min<size_t>(count, left));
+    if (n != 0) std::memcpy(into, file->held.data() + file->position, n);
+    file->position += n;
+    return {n, DosError::None};
+  }
   uint32_t done = 0;
   while (done < count) {
     if (file->next == file->end) {
@@ -144,14 +160,19 @@ DosFiles::Read DosFiles::read(uint16_t handle, uint8_t* into, uint32_t count) {
 DosError DosFiles::close(uint16_t handle) {
   OpenFile* file = slot(handle);
   if (file == nullptr) return DosError::InvalidHandle;
-  const int result = ::close(file->fd);
+  const int result = file->fd < 0 ? 0 : ::close(file->fd);
   *file = OpenFile{};
   return result == 0 ? DosError::None : dosErrorFor(errno, DosError::GeneralFailure);
 }
 
 int DosFiles::openCount() const {
   return static_cast<int>(
-      std::count_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.fd >= 0; }));
+      std::count_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.open; }));
+}
+
+void DosFiles::hold(const std::string& name, std::span<const uint8_t> bytes) {
+  heldName_ = name;
+  held_ = bytes;
 }
 
 }  // namespace pc

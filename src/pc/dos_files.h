@@ -1,9 +1,11 @@
-// DOS file services over the host's files: open existing, position, read, close, with DOS errors.
+// DOS file services over the host's files, or bytes held in memory in place of one: open existing,
+// position, read, close, with DOS errors.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace pc {
@@ -55,6 +57,12 @@ class DosFiles {
   [[nodiscard]] Read read(uint16_t handle, uint8_t* into, uint32_t count);
   [[nodiscard]] DosError close(uint16_t handle);
 
+  // Serves the file name (as open is given it) from bytes in memory in place of the host's file:
+  // each open of that name reads them, with the counts a host file of those bytes would give.
+  // The bytes stay the caller's and must outlive every handle opened on them; holding again
+  // replaces the name and the bytes for the opens that follow.
+  void hold(const std::string& name, std::span<const uint8_t> bytes);
+
   // How many handles are open.
   [[nodiscard]] int openCount() const;
 
@@ -62,9 +70,13 @@ class DosFiles {
   static constexpr uint32_t kReadAheadBytes = 4096;
 
  private:
-  // One open handle: the host's file and the bytes read from it that the program has yet to get.
+  // One open handle: the host's file and the bytes read from it that the program has yet to get,
+  // or the bytes held in memory and where the next read starts in them.
   struct OpenFile {
-    int fd = -1;
+    bool open = false;
+    int fd = -1;  // -1 for a file held in memory
+    std::span<const uint8_t> held;
+    size_t position = 0;
     std::unique_ptr<uint8_t[]> ahead;
     uint32_t next = 0;  // the first byte of ahead not yet handed out
     uint32_t end = 0;   // one past the last byte read ahead
@@ -76,6 +88,8 @@ class DosFiles {
   // Reads from the host's file until count bytes came, the file ended or a read failed.
   static Read readHost(int fd, uint8_t* into, uint32_t count);
   std::array<OpenFile, kHandles> files_;
+  std::string heldName_;
+  std::span<const uint8_t> held_;
 };
 
 }  // namespace pc

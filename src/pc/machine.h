@@ -131,6 +131,8 @@ class Machine {
   // Text the program writes to standard output.
   void writeConsole(std::string_view text);
   [[nodiscard]] const std::string& console() const { return console_; }
+  // Forgets the console's text so far, for a machine that runs one program after another.
+  void clearConsole() { console_.clear(); }
 
   // Ends the program with code: tells the observer, then unwinds to run().
   [[noreturn]] void exitProgram(int code);
