@@ -1,6 +1,7 @@
-// The photo fuzzer's committed inputs through the packer's reader: every seed reads whole, as the
-// 16x10 picture it was made of, and every input that once found a fault in the reader is refused
-// in one line naming the file, or read within the reader's limit, as the fuzzer demands.
+// The photo fuzzer's committed inputs through the packer's reader: every seed of a format it takes
+// reads whole, as the 16x10 picture it was made of, every other is refused in words, and every
+// input that once found a fault in the reader is refused in one line naming the file, or read
+// within the reader's limit, as the fuzzer demands.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +28,25 @@ TEST(PhotoFuzzCorpusTest, EverySeedReadsWholeInItsFormat) {
   const std::vector<fs::path> seeds = filesIn("photo");
   ASSERT_GE(seeds.size(), 20u);
   for (const fs::path& seed : seeds) {
+    // Seeds of formats the reader does not take, which the fuzzer starts from all the same: each
+    // is refused in words.
+    const std::string format = seed.extension().string();
+    if (format == ".hdr" || format == ".pgm" || format == ".ppm" || format == ".psd") {
+      EXPECT_THROW(
+          {
+            try {
+              (void)pack::readPicture(scratch::readBytes(seed), "seed");
+            } catch (const pack::PackError& error) {
+              EXPECT_NE(std::string(error.what()).find("not a picture uvra-pack can read"),
+                        std::string::npos)
+                  << error.what();
+              throw;
+            }
+          },
+          pack::PackError)
+          << seed.filename();
+      continue;
+    }
     pack::RgbImage picture;
     try {
       picture = pack::readPicture(scratch::readBytes(seed), seed.filename().string());

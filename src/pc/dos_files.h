@@ -75,9 +75,9 @@ class DosFiles {
   struct OpenFile {
     bool open = false;
     int fd = -1;  // -1 for a file held in memory
-    std::span<const uint8_t> held;
+    std::span<const uint8_t> held{};
     size_t position = 0;
-    std::unique_ptr<uint8_t[]> ahead;
+    std::unique_ptr<uint8_t[]> ahead{};
     uint32_t next = 0;  // the first byte of ahead not yet handed out
     uint32_t end = 0;   // one past the last byte read ahead
     // A failure met while reading ahead, told once the bytes before it are used up.

@@ -18,6 +18,7 @@
 #include "pack/orientation.h"
 #include "pack/output_target.h"
 #include "pack/pack_error.h"
+#include "pack/picture_structure.h"
 
 namespace pack {
 namespace {
@@ -27,8 +28,6 @@ constexpr int kChannels = 4;  // red, green, blue, alpha: every colour type come
 struct StbiFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
-
-constexpr const char* kCutShort = " is cut short: the file ends before its picture does";
 
 // A picture's bytes handed to the decoder as it asks for them, noting whether it asked for more
 // than there are: the decoder would finish a picture cut short in black, or say only that it
@@ -43,7 +42,7 @@ struct Feed {
     const size_t left = feed->bytes.size() - feed->at;
     if (left == 0 && size > 0) feed->ranOut = true;
     const size_t n = std::min(left, static_cast<size_t>(std::max(size, 0)));
-    std::memcpy(data, feed->bytes.data() + feed->at, n);
+    if (n > 0) std::memcpy(data, feed->bytes.data() + feed->at, n);
     feed->at += n;
     return static_cast<int>(n);
   }
@@ -125,27 +124,31 @@ std::vector<uint8_t> readInputFile(const std::string& path) {
 
 RgbImage readPicture(std::span<const uint8_t> bytes, const std::string& name) {
   if (bytes.size() > static_cast<size_t>(INT_MAX)) throw PackError(name + ": too large a file");
+  // The size a PNG declares, refused before anything else of it is looked at: IHDR, always
+  // first, says it, and the decoder refuses one whose pixels outgrow its own counters unsaid.
+  if (const auto declared = pngHeaderSize(bytes)) {
+    refuseLarger(name, declared->first, declared->second);
+  }
+  // The structure the decoder would trust, checked before even its header is read.
+  const std::vector<uint8_t> checked = checkedStructure(bytes, name);
   int width = 0;
   int height = 0;
   int channels = 0;
   // The header alone first: a picture larger than any show needs is refused before its pixels
   // take memory, however few bytes declare it.
-  Feed header{bytes};
+  Feed header{checked};
   if (stbi_info_from_callbacks(&Feed::kCalls, &header, &width, &height, &channels) == 0) {
-    // The decoder refuses a PNG header whose pixels outgrow its own counters before it says what
-    // size the header declares: IHDR, always first, says it.
-    if (const auto declared = pngHeaderSize(bytes))
-      refuseLarger(name, declared->first, declared->second);
     if (header.ranOut && startsAsAPicture(bytes)) throw PackError(name + kCutShort);
     throw PackError(name +
                     ": not a picture uvra-pack can read; give it a PNG, JPEG, BMP, GIF or "
                     "TGA");
   }
-  if (width <= 0 || height <= 0)
-    throw PackError(name + ": the picture in it is damaged and can't be decoded");
+  // A BMP stored top down declares its height negative.
+  if (height < 0 && height != INT_MIN) height = -height;
+  if (width <= 0 || height <= 0) throw PackError(name + kDamaged);
   refuseLarger(name, width, height);
-  // 16-bit and floating point pictures come out scaled to 8 bits, palettes expanded.
-  Feed body{bytes};
+  // 16-bit pictures come out scaled to 8 bits, palettes expanded.
+  Feed body{checked};
   const std::unique_ptr<stbi_uc, StbiFree> pixels(
       stbi_load_from_callbacks(&Feed::kCalls, &body, &width, &height, &channels, kChannels));
   if (!pixels) {
@@ -155,8 +158,8 @@ RgbImage readPicture(std::span<const uint8_t> bytes, const std::string& name) {
                       std::to_string(height) + " pixels");
     }
     // A decoder that fails with every byte read has met the end of the file before the picture's.
-    if (body.ranOut || body.at == bytes.size()) throw PackError(name + kCutShort);
-    throw PackError(name + ": the picture in it is damaged and can't be decoded");
+    if (body.ranOut || body.at == checked.size()) throw PackError(name + kCutShort);
+    throw PackError(name + kDamaged);
   }
   // The decoder finishes a picture whose file ends early in black; the user's file is refused.
   if (body.ranOut) throw PackError(name + kCutShort);
