@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "host/shared/options.h"
-#include "host/shared/output_paths.h"
+#include "host/native/command_line.h"
+#include "host/native/output_paths.h"
 #include "temporary_folder.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/shared/colour.h"
-#include "host/window/window_presenters.h"
+#include "host/window/presenters.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/shared/options.h"
-#include "host/shared/show.h"
-#include "host/shared/stop_signals.h"
+#include "host/native/command_line.h"
+#include "host/native/show.h"
+#include "host/shared/show_parts.h"
+#include "host/shared/stop_request.h"
 #include "pc/heap.h"
 #include "pc/machine.h"
 #include "sequence/intro.h"
@@ -26,9 +27,9 @@ enum class Recording { None, Trace, Png };
 host::Options showOptions(uint64_t keyMs) {
   host::Options options;
   options.headless = true;
-  options.seed = kSeed;
-  options.heapBytes = pc::kDefaultHeapBytes;
-  options.keys.push_back({keyMs, *pc::findNamedKey("space")});
+  options.show.seed = kSeed;
+  options.show.heapBytes = pc::kDefaultHeapBytes;
+  options.show.keys.push_back({keyMs, *pc::findNamedKey("space")});
   return options;
 }
 
@@ -52,7 +53,8 @@ class PanStartWatch final : public pc::Observer {
 // their length follows the kind drawn. Nothing when the show ends before it pans.
 std::optional<uint64_t> panStartMs() {
   static const std::optional<uint64_t> start = [] {
-    pc::MachineConfig config = host::machineConfigFor(showOptions(kNoKeyMs));
+    const host::Options options = showOptions(kNoKeyMs);
+    pc::MachineConfig config = host::machineConfigFor(options.show, options.headless);
     config.echoConsole = false;
     pc::Machine machine(std::move(config));
     PanStartWatch watch(machine);

@@ -12,17 +12,9 @@ set(UVRA_HOST_ROMFONT ${UVRA_HOST_DIR}/uvra-romfont)
 include(cmake/Layers.cmake)
 # The program leaves through a C++ exception (the run time's exit and error stop).
 target_compile_options(uvra_pc PUBLIC -fexceptions)
-file(GLOB UVRA_WEB_SOURCES CONFIGURE_DEPENDS src/host/web/*.cpp)
-list(FILTER UVRA_WEB_SOURCES EXCLUDE REGEX "src/host/web/web_main\\.cpp$")
-# Of what the hosts share, what a browser needs: the pacing, the key script, the machine's settings
-# from the options, the trace's lines, and the colour seam.
-add_library(uvra_web STATIC ${UVRA_WEB_SOURCES}
-            src/host/shared/refresh_pacing.cpp src/host/shared/key_script.cpp
-            src/host/shared/machine_config.cpp src/host/shared/trace_writer.cpp
-            src/host/shared/colour.cpp)
-target_include_directories(uvra_web PUBLIC ${UVRA_INCLUDE_ROOTS}/host)
-target_compile_options(uvra_web PRIVATE ${UVRA_WARNINGS})
-target_link_libraries(uvra_web PUBLIC uvra_program)
+# The browser's host (src/host/web) over what every host shares.
+uvra_host_floor(uvra_web web)
+target_link_libraries(uvra_web PUBLIC uvra_host_shared)
 
 # The build of this project for this computer, which makes the tools and the store.
 find_program(UVRA_HOST_CC NAMES cc gcc clang REQUIRED)
@@ -39,7 +31,7 @@ ExternalProject_Add(uvra_native_tools
   BUILD_BYPRODUCTS ${UVRA_HOST_ROMFONT}
   USES_TERMINAL_BUILD ON)
 
-add_executable(uvra src/host/web/web_main.cpp)
+add_executable(uvra src/host/web/main.cpp)
 target_compile_options(uvra PRIVATE ${UVRA_WARNINGS})
 target_link_libraries(uvra PRIVATE uvra_web)
 set_target_properties(uvra PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${UVRA_PAGE_DIR})

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/capture_scale.h"
 #include "host/capture/gif_capture.h"
 #include "host/capture/progress_line.h"
+#include "host/capture/scale.h"
 #include "host/shared/colour.h"
 #include "host/shared/png_writer.h"
 #include "pc/display_timing.h"

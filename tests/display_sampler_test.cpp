@@ -13,7 +13,7 @@
 
 #include "host/capture/screenshot.h"
 #include "host/shared/frame_rate.h"
-#include "host/window/window_icon.h"
+#include "host/window/icon.h"
 #include "pc/dac_level.h"
 #include "pc/display_timing.h"
 #include "scratch.h"

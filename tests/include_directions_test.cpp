@@ -15,9 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The top folder of src/ that a file or an include ("video/screens.h") belongs to.
+// The layer of src/ that a file or an include belongs to: its top folder ("video/screens.h"), or
+// for the host, the floor of it ("host/shared/colour.h" is host/shared).
 std::string folderOf(const std::string& relative) {
-  return relative.substr(0, relative.find('/'));
+  const size_t slash = relative.find('/');
+  if (relative.substr(0, slash) != "host") return relative.substr(0, slash);
+  return relative.substr(0, relative.find('/', slash + 1));
 }
 
 // Every "quoted" include of a file, as written.
@@ -32,8 +35,17 @@ std::vector<std::string> includesOf(const fs::path& file) {
   return found;
 }
 
+// The folders given, with the program's and the PC's, which every floor of the host may include.
+std::set<std::string> andTheProgram(std::set<std::string> folders) {
+  folders.insert({"sequence", "transitions", "palette", "picture", "video", "pc"});
+  return folders;
+}
+
 // What each folder of src/ may include: the program's folders each reach only those below them
-// (sequence -> transitions -> palette, picture -> video), and the PC only itself.
+// (sequence -> transitions -> palette, picture -> video), and the PC only itself. The host's
+// floors stand on what every host shares, never the other way round: recordings on it, the window
+// on recordings (Print Screen), the browser's host on it alone, and the native program on all but
+// the browser's.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"pc", {"pc"}},
     {"video", {"video", "pc"}},
@@ -41,7 +53,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"picture", {"picture", "video", "pc"}},
     {"transitions", {"transitions", "palette", "picture", "video", "pc"}},
     {"sequence", {"sequence", "transitions", "palette", "picture", "video", "pc"}},
-    {"host", {"host", "sequence", "transitions", "palette", "picture", "video", "pc"}},
+    {"host/shared", andTheProgram({"host/shared"})},
+    {"host/capture", andTheProgram({"host/capture", "host/shared"})},
+    {"host/window", andTheProgram({"host/window", "host/capture", "host/shared"})},
+    {"host/web", andTheProgram({"host/web", "host/shared"})},
+    {"host/native", andTheProgram({"host/native", "host/window", "host/capture", "host/shared"})},
 };
 
 // The PC's headers the program may use: the run time everywhere; the hardware only in src/video.
@@ -57,7 +73,7 @@ std::vector<std::string> brokenRules(const std::string& relative, const std::str
   if (allowed == kMayInclude.end()) return {relative + " lies in no layer"};
   if (!kMayInclude.contains(to)) return broken;  // a file beside it, not a layer's
   if (!allowed->second.contains(to)) broken.push_back(relative + " includes " + include);
-  const bool inProgram = from != "pc" && from != "host";
+  const bool inProgram = from != "pc" && !from.starts_with("host/");
   if (inProgram && to == "pc") {
     const bool hardware = kHardwareHeaders.contains(include);
     if (hardware && from != "video") {
@@ -80,10 +96,20 @@ TEST(IncludeDirections, TheRulesThemselvesTellRightFromWrong) {
       {"video/adapter.cpp", "pc/hardware.h", true},
       {"transitions/reveal.cpp", "video/lines.h", true},
       {"sequence/intro.cpp", "pc/runtime.h", true},
-      {"host/shared/show.cpp", "sequence/intro.h", true},
+      {"host/native/show.cpp", "sequence/intro.h", true},
+      {"host/native/show.cpp", "host/capture/recording.h", true},
+      {"host/window/print_screen.cpp", "host/capture/screenshot.h", true},
+      {"host/web/main.cpp", "host/shared/show_parts.h", true},
+      {"host/shared/show_parts.cpp", "host/capture/recording.h", false},
+      {"host/shared/colour.cpp", "host/native/show.h", false},
+      {"host/capture/recording.cpp", "host/window/display.h", false},
+      {"host/window/display.cpp", "host/native/command_line.h", false},
+      {"host/web/display.cpp", "host/capture/recording.h", false},
+      {"host/native/show.cpp", "host/web/page.h", false},
+      {"host/elsewhere/file.cpp", "host/shared/colour.h", false},
       {"pc/machine.cpp", "video/screens.h", false},
-      {"pc/machine.cpp", "host/shared/show.h", false},
-      {"video/screens.cpp", "host/capture/capture.h", false},
+      {"pc/machine.cpp", "host/native/show.h", false},
+      {"video/screens.cpp", "host/capture/recording.h", false},
       {"video/screens.cpp", "transitions/reveal.h", false},
       {"palette/fades.cpp", "pc/hardware.h", false},
       {"picture/loader.cpp", "pc/machine.h", false},

@@ -4,7 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "host/shared/options.h"
+#include "host/native/command_line.h"
+#include "host/web/page_query.h"
 
 namespace {
 
@@ -80,17 +81,21 @@ TEST(OptionsTest, NumbersAreDecimalDigitsOnly) {
 }
 
 TEST(OptionsTest, AKeyScriptIsEntriesJoinedByCommasAndEveryNamedKeyWritesBack) {
-  std::string error;
-  const auto keys = host::parseKeyScript("1500:f1,9000,20:Q,7:ctrl-break", error);
-  ASSERT_TRUE(keys) << error;
-  ASSERT_EQ(keys->size(), 4u);
+  // The page's keys parameter joins the entries that --key gives one at a time.
+  const auto keysOf = [](const std::string& script) {
+    return host::parsePageQuery("keys=" + script).settings;
+  };
+  const auto keys = keysOf("1500:f1,9000,20:Q,7:ctrl-break");
+  ASSERT_TRUE(keys);
+  ASSERT_EQ(keys->show.keys.size(), 4u);
   std::string written;
-  for (const host::KeyPress& press : *keys) {
+  for (const host::KeyPress& press : keys->show.keys) {
     written += (written.empty() ? "" : ",") + host::formatKeyPress(press);
   }
   EXPECT_EQ(written, "1500:f1,9000,20:Q,7:ctrl-break");
-  EXPECT_TRUE(host::parseKeyScript("", error)->empty());
-  EXPECT_FALSE(host::parseKeyScript("5,,6", error));
+  EXPECT_TRUE(keysOf("")->show.keys.empty());
+  EXPECT_FALSE(keysOf("5,,6"));
+  EXPECT_FALSE(keysOf("5,"));
 
   // Every name the script knows comes back as a name giving the very same keystroke.
   for (const char* name : {"a", "Z", "7", "space", "enter", "esc", "tab", "backspace", "f12", "up",

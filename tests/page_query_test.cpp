@@ -12,25 +12,25 @@ TEST(PageQueryTest, ParametersMeanWhatTheOptionsMean) {
       "&keys=1500%3Af1%2C9000&trace=1&at=42");
   ASSERT_TRUE(parsed.settings) << parsed.error;
   const host::PageSettings& s = *parsed.settings;
-  EXPECT_EQ(s.options.seed, 18446744073709551615ull);
-  EXPECT_EQ(s.options.reveal, 3);
-  EXPECT_EQ(s.options.closing, 5);
-  EXPECT_EQ(s.options.speed.name, "386");
-  ASSERT_EQ(s.options.keys.size(), 2u);
-  EXPECT_EQ(s.options.keys[0].ms, 1'500u);
-  EXPECT_EQ(s.options.keys[0].key.key, (pc::BiosKey{0, 0x3B}));
-  EXPECT_EQ(s.options.keys[1].ms, 9'000u);
-  EXPECT_EQ(s.options.keys[1].key.key, (pc::BiosKey{' ', 0x39}));
+  EXPECT_EQ(s.show.seed, 18446744073709551615ull);
+  EXPECT_EQ(s.show.reveal, 3);
+  EXPECT_EQ(s.show.closing, 5);
+  EXPECT_EQ(s.show.speed.name, "386");
+  ASSERT_EQ(s.show.keys.size(), 2u);
+  EXPECT_EQ(s.show.keys[0].ms, 1'500u);
+  EXPECT_EQ(s.show.keys[0].key.key, (pc::BiosKey{0, 0x3B}));
+  EXPECT_EQ(s.show.keys[1].ms, 9'000u);
+  EXPECT_EQ(s.show.keys[1].key.key, (pc::BiosKey{' ', 0x39}));
   EXPECT_TRUE(s.trace);
-  EXPECT_FALSE(s.options.headless);
+  EXPECT_FALSE(s.headless);
   EXPECT_EQ(s.holdAt, 42u);
 
   const host::ParsedQuery none = host::parsePageQuery("");
   ASSERT_TRUE(none.settings);
-  EXPECT_FALSE(none.settings->options.seed);
-  EXPECT_FALSE(none.settings->options.reveal);
-  EXPECT_TRUE(none.settings->options.keys.empty());
-  EXPECT_EQ(none.settings->options.speed.name, pc::defaultSpeedProfile().name);
+  EXPECT_FALSE(none.settings->show.seed);
+  EXPECT_FALSE(none.settings->show.reveal);
+  EXPECT_TRUE(none.settings->show.keys.empty());
+  EXPECT_EQ(none.settings->show.speed.name, pc::defaultSpeedProfile().name);
 }
 
 TEST(PageQueryTest, ABadValueIsOneLineNamingIt) {
@@ -42,13 +42,13 @@ TEST(PageQueryTest, ABadValueIsOneLineNamingIt) {
       {"seed=-1", "seed wants a whole number"},
       {"seed=18446744073709551616", "seed wants a whole number"},
       {"seed=", "seed wants a whole number"},
-      {"reveal=256", "reveal wants a kind 1-11"},
-      {"closing=x", "closing wants a kind 1-5"},
-      {"speed=8086", "speed wants 486, 386 or pentium"},
-      {"scanout=tv", "scanout wants refresh or beam"},
+      {"reveal=256", "reveal wants a whole number from 1 to 11"},
+      {"closing=x", "closing wants a whole number from 1 to 5"},
+      {"speed=8086", "speed takes 486, 386 or pentium"},
+      {"scanout=tv", "scanout takes refresh or beam"},
       {"keys=12ms", "keys wants MS[:NAME]"},
-      {"keys=12:f13", "keys: no key is called 'f13'"},
-      {"keys=12,", "keys: the script ends in a comma"},
+      {"keys=12:f13", "keys wants one of the keys' names, not 'f13'"},
+      {"keys=12,", "keys ends in a comma"},
       {"trace=yes", "trace wants 1 or 0"},
       {"at=0", "at wants a refresh number"},
       {"seed=1&seed=2", "seed is given twice"},

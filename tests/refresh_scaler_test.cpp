@@ -9,8 +9,8 @@
 #include <array>
 #include <vector>
 
-#include "host/capture/capture_scale.h"
-#include "host/window/window_layout.h"
+#include "host/capture/scale.h"
+#include "host/window/layout.h"
 
 namespace {
 

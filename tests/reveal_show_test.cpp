@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/shared/options.h"
-#include "host/shared/show.h"
+#include "host/native/command_line.h"
+#include "host/native/show.h"
+#include "host/shared/show_parts.h"
 #include "pc/machine.h"
 #include "run_program.h"
 #include "screen_fixture.h"
@@ -73,13 +75,14 @@ RevealSeen PlayUpToTheRevealsEnd(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) argv.push_back(a.c_str());
   const host::ParsedCommandLine parsed =
       host::parseCommandLine(static_cast<int>(argv.size()), argv.data());
-  pc::MachineConfig config = host::machineConfigFor(*parsed.options);
+  pc::MachineConfig config = host::machineConfigFor(parsed.options->show, parsed.options->headless);
+  const uvra::IntroChoices choices = host::introChoicesFor(parsed.options->show);
   config.echoConsole = false;
   pc::Machine machine(std::move(config));
   RevealReference reference(machine);
   machine.setObserver(&reference);
   const WorkingFolder folder(UVRA_BUILD_DIR);
-  (void)machine.run([] { uvra::RunIntro(); });
+  (void)machine.run([&choices] { uvra::RunIntro(choices); });
   return reference.seen;
 }
 
@@ -151,6 +154,44 @@ TEST(RevealShowTest, EachKindBringsTheFirstPictureOverManyRefreshes) {
     });
     EXPECT_GT(between, 0) << "no refresh showed the picture on its way";
   }
+}
+
+// The kinds the intro draws, seen in its trace.
+class KindsSeen final : public pc::Observer {
+ public:
+  void onEvent(uint64_t /*timeUs*/, const pc::Event& event) override {
+    if (!event.phase) return;
+    if (event.op == "Reveal") reveal = event.fields[0].value;
+    if (event.op == "CloseScreen") {
+      closing = event.fields[0].value;
+      throw pc::ProgramExit{0};
+    }
+  }
+  int64_t reveal = 0;
+  int64_t closing = 0;
+};
+
+TEST(RevealShowTest, AKindAskedForReplacesTheDrawnOneAndTheDrawsAfterItStayTheSame) {
+  const WorkingFolder folder(UVRA_BUILD_DIR);
+  const auto play = [](const uvra::IntroChoices& choices) {
+    pc::MachineConfig config;
+    config.seed = 7;
+    config.echoConsole = false;
+    config.keys.push_back({2'000 * pc::kPsPerMillisecond, *pc::findNamedKey("space")});
+    pc::Machine machine(std::move(config));
+    KindsSeen seen;
+    machine.setObserver(&seen);
+    (void)machine.run([&choices] { uvra::RunIntro(choices); });
+    return std::array<int64_t, 2>{seen.reveal, seen.closing};
+  };
+  using Kinds = std::array<int64_t, 2>;  // the reveal, the closing
+  const auto [drawnReveal, drawnClosing] = play({});
+  ASSERT_GE(drawnReveal, 1);
+  const uint8_t otherReveal = drawnReveal == 4 ? 5 : 4;
+  const uint8_t otherClosing = drawnClosing == 2 ? 3 : 2;
+  EXPECT_EQ(play({otherReveal, std::nullopt}), (Kinds{otherReveal, drawnClosing}));
+  EXPECT_EQ(play({std::nullopt, otherClosing}), (Kinds{drawnReveal, otherClosing}));
+  EXPECT_EQ(play({otherReveal, otherClosing}), (Kinds{otherReveal, otherClosing}));
 }
 
 }  // namespace

@@ -222,46 +222,6 @@ TEST_F(RuntimeTest, TheTimeOfDaySeedsTheGeneratorUnlessASeedIsGiven) {
   EXPECT_EQ(drawsFor(seeded), drawsFor(seededLater));
 }
 
-TEST_F(RuntimeTest, AKindAskedForReplacesTheDrawnOneAndTheDrawIsStillMade) {
-  struct Case {
-    std::optional<uint8_t> reveal;
-    std::optional<uint8_t> closing;
-  };
-  constexpr Case kCases[] = {
-      {std::nullopt, std::nullopt}, {4, std::nullopt}, {std::nullopt, 2}, {11, 5}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message()
-                 << int{c.reveal.value_or(0)} << "/" << int{c.closing.value_or(0)});
-    pc::MachineConfig config;
-    config.seed = 7;
-    config.revealKind = c.reveal;
-    config.closingKind = c.closing;
-    pc::Machine machine(config);
-    std::array<uint8_t, 2> kinds{};
-    uint16_t third = 0;
-    ASSERT_EQ(machine.run([&] {
-      rt::Randomize();
-      kinds[0] = rt::ChosenKind(rt::Choice::RevealKind, 100);
-      kinds[1] = rt::ChosenKind(rt::Choice::ClosingKind, 200);
-      third = rt::Random(1000);
-    }),
-              0);
-    EXPECT_EQ(kinds[0], c.reveal.value_or(100));
-    EXPECT_EQ(kinds[1], c.closing.value_or(200));
-    // The generator is untouched by what was asked: a seed keeps its meaning.
-    pc::MachineConfig plain;
-    plain.seed = 7;
-    pc::Machine reference(plain);
-    uint16_t referenceDraw = 0;
-    ASSERT_EQ(reference.run([&] {
-      rt::Randomize();
-      referenceDraw = rt::Random(1000);
-    }),
-              0);
-    EXPECT_EQ(third, referenceDraw);
-  }
-}
-
 TEST_F(RuntimeTest, DelayWaitsExactlyItsMilliseconds) {
   const pc::Picoseconds start = machine_.now();
   rt::Delay(10);

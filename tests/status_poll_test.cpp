@@ -80,13 +80,11 @@ constexpr ShowCase kShows[] = {
 std::vector<std::string> playShow(const ShowCase& c, bool answer) {
   pc::MachineConfig config = configFor(*pc::findSpeedProfile(c.speed), answer);
   config.seed = 1;
-  config.revealKind = c.reveal;
-  config.closingKind = c.closing;
   config.scanout = c.scanout;
   config.keys.push_back({c.keyMs * pc::kPsPerMillisecond, *pc::findNamedKey("space")});
   pc::Machine machine(std::move(config));
   Witness witness(machine);
-  const int code = machine.run([] { uvra::RunIntro(); });
+  const int code = machine.run([&c] { uvra::RunIntro({c.reveal, c.closing}); });
   witness.seen.push_back("exit " + std::to_string(code) + " at " + std::to_string(machine.now()));
   return witness.seen;
 }

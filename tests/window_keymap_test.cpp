@@ -1,7 +1,7 @@
 // The window's keys as the PC's keyboard receives them: character and scan code for each place on
 // the keyboard and each shift, nothing for the shift keys alone, Ctrl-Break, Alt+Enter, Print
 // Screen.
-#include "host/window/window_keymap.h"
+#include "host/window/keymap.h"
 
 #include <gtest/gtest.h>
 

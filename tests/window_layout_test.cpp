@@ -1,6 +1,6 @@
 // Where the window puts the picture: 4:3, centred between black bars, enlarged by whole factors
 // that leave the smoothing only a small shrink.
-#include "host/window/window_layout.h"
+#include "host/window/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the window carries and saves: its icon, decodable wherever uvra runs, and Print Screen's
 // PNG, the picture in 5 x 6 blocks, written beside earlier ones and never over them.
-#include "host/window/window_picture.h"
+#include "host/window/print_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/window/window_icon.h"
+#include "host/window/icon.h"
 
 namespace {
 

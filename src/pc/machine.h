@@ -39,12 +39,9 @@ struct ScriptedKey {
 struct MachineConfig {
   SpeedProfile speed = defaultSpeedProfile();
   uint32_t heapBytes = kDefaultHeapBytes;
-  TimeOfDay startTime;            // the time of day at power-on
-  std::optional<uint64_t> seed;   // seeds the generator in place of the time of day
-  std::vector<ScriptedKey> keys;  // pressed as the clock passes them, in time order
-  // The reveal and closing kinds to show in place of the drawn ones, where set.
-  std::optional<uint8_t> revealKind;
-  std::optional<uint8_t> closingKind;
+  TimeOfDay startTime;                 // the time of day at power-on
+  std::optional<uint64_t> seed;        // seeds the generator in place of the time of day
+  std::vector<ScriptedKey> keys;       // pressed as the clock passes them, in time order
   bool echoConsole = true;             // also write the console's text to standard output
   Scanout scanout = Scanout::Refresh;  // how each refresh's picture is taken
   // Answer a wait on the status port at once rather than read by read (see Machine::portIn);

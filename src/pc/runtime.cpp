@@ -122,13 +122,6 @@ uint16_t Random(uint16_t bound) {
   return static_cast<uint16_t>(m.random().below(bound));
 }
 
-uint8_t ChosenKind(Choice choice, uint8_t drawn) {
-  const pc::MachineConfig& config = machine().config();
-  const std::optional<uint8_t>& asked =
-      choice == Choice::RevealKind ? config.revealKind : config.closingKind;
-  return asked.value_or(drawn);
-}
-
 void Halt(uint8_t code) {
   machine().exitProgram(code);
 }

@@ -54,12 +54,6 @@ void Randomize();
 // An integer from 0 to bound - 1, every value equally likely.
 [[nodiscard]] uint16_t Random(uint16_t bound);
 
-// The two choices of the show that the port can be asked to make in place of the random draw.
-enum class Choice : uint8_t { RevealKind, ClosingKind };
-// The kind asked for choice where one was, else drawn; the draw is made either way, so that the
-// draws after it stay what they would have been.
-[[nodiscard]] uint8_t ChosenKind(Choice choice, uint8_t drawn);
-
 // Ends the program with an exit code, after the run time's clean-up.
 [[noreturn]] void Halt(uint8_t code);
 // The error stop: writes "Runtime error NNN at SSSS:OOOO." and ends the program with code.

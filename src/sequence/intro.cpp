@@ -16,9 +16,7 @@ namespace {
 constexpr uint8_t kScreensAllocated = 3;
 constexpr int16_t kFirstPanOffset = 1;   // the strip column at the display's left edge, first
 constexpr int16_t kLastPanOffset = 194;  // and last (C2h)
-constexpr uint16_t kClosingKinds = 5;    // the closing kind is 1 + a draw below this bound
 constexpr uint8_t kClosingColour = 0;    // the colour the closing transition leaves the display in
-constexpr uint16_t kRevealKinds = 11;    // the reveal kind is 1 + a draw below this bound
 constexpr uint8_t kExitCode = 0;
 
 // The pan offset: the sequence's own 16-bit counter, which the key test may move to a sweep's end.
@@ -71,7 +69,7 @@ void PanUntilKey() {
   }
 }
 
-void RunIntro() {
+void RunIntro(const IntroChoices& choices) {
   StartUp();
   ShowTitleCard();
   TracePhase("ShowTitleCard");
@@ -83,14 +81,15 @@ void RunIntro() {
   TracePhase("HideTitleCard");
   ApplyPicturePalette();
   TracePhase("ApplyPicturePalette");
-  const uint8_t revealKind =
-      rt::ChosenKind(rt::Choice::RevealKind, static_cast<uint8_t>(1 + rt::Random(kRevealKinds)));
+  // The kind is 1 + a draw below the number of kinds.
+  const auto drawnReveal = static_cast<uint8_t>(1 + rt::Random(kRevealKinds));
+  const uint8_t revealKind = choices.reveal.value_or(drawnReveal);
   Reveal(ScreenTable.handle[2], DisplayScreen, revealKind);
   TracePhase("Reveal", "kind", revealKind);
   PanUntilKey();
   (void)rt::ReadKey();
-  const uint8_t closingKind =
-      rt::ChosenKind(rt::Choice::ClosingKind, static_cast<uint8_t>(1 + rt::Random(kClosingKinds)));
+  const auto drawnClosing = static_cast<uint8_t>(1 + rt::Random(kClosingKinds));
+  const uint8_t closingKind = choices.closing.value_or(drawnClosing);
   CloseScreen(DisplayScreen, kClosingColour, closingKind);
   TracePhase("CloseScreen", "kind", closingKind);
   SetTextMode();

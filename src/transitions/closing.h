@@ -7,6 +7,9 @@
 
 namespace uvra {
 
+// The closing kinds, numbered from 1.
+inline constexpr uint8_t kClosingKinds = 5;
+
 // Fills screen with colour by transition kind 1 to 5: 1 columns from both edges, 2 rows from
 // both edges, 3 a fade to black, 4 a fade through white, 5 a fade through the negative. Kinds 3
 // to 5 fade the DAC whatever screen is given and put its palette back at the end. The DAC's

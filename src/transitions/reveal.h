@@ -7,6 +7,9 @@
 
 namespace uvra {
 
+// The reveal kinds, numbered from 1.
+inline constexpr uint8_t kRevealKinds = 11;
+
 // Brings source onto destination in the way kind 1 to 11 selects; any other kind does nothing.
 // Kinds 9 and 11 leave row 199 (and kind 11 column 319 too) as the destination held them.
 void Reveal(Screen source, Screen destination, uint8_t kind);

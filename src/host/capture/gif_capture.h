@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/capture.h"
-#include "host/capture/capture_scale.h"
+#include "host/capture/recording.h"
+#include "host/capture/scale.h"
 #include "host/shared/colour.h"
 #include "host/shared/display_sampler.h"
 #include "host/shared/staged_output.h"

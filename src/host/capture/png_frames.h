@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/capture/capture.h"
-#include "host/capture/capture_scale.h"
+#include "host/capture/recording.h"
+#include "host/capture/scale.h"
 #include "host/shared/colour.h"
 #include "host/shared/staged_output.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/capture.h"
-#include "host/capture/capture_scale.h"
+#include "host/capture/recording.h"
+#include "host/capture/scale.h"
 #include "pc/display_end.h"
 
 namespace host {

@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "host/shared/colour.h"
-#include "host/shared/stop_signals.h"
+#include "host/shared/stop_request.h"
 
 extern char** environ;
 

@@ -35,34 +35,18 @@ std::optional<KeyPress> parseKeyPress(const std::string& text, std::string& erro
   const auto [end, ec] = std::from_chars(msText.data(), msText.data() + msText.size(), press.ms);
   if (msText.empty() || ec != std::errc() || end != msText.data() + msText.size() ||
       press.ms > kMaxMachineMs) {
-    error = "--key wants MS[:NAME] with MS a whole number of milliseconds up to " +
+    error = "wants MS[:NAME] with MS a whole number of milliseconds up to " +
             std::to_string(kMaxMachineMs) + ", not '" + text + "'";
     return std::nullopt;
   }
   const auto key = pc::findNamedKey(name);
   if (!key) {
-    error = "--key: no key is called '" + name + "'; the names are " + std::string(kKeyNames);
+    error =
+        "wants one of the keys' names, not '" + name + "'; the names are " + std::string(kKeyNames);
     return std::nullopt;
   }
   press.key = *key;
   return press;
-}
-
-std::optional<std::vector<KeyPress>> parseKeyScript(std::string_view text, std::string& error) {
-  std::vector<KeyPress> keys;
-  while (!text.empty()) {
-    const auto comma = text.find(',');
-    const auto press = parseKeyPress(std::string(text.substr(0, comma)), error);
-    if (!press) return std::nullopt;
-    keys.push_back(*press);
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-    if (text.empty()) {
-      error = "--key: the script ends in a comma";
-      return std::nullopt;
-    }
-  }
-  return keys;
 }
 
 std::optional<std::string> keyNameOf(const pc::NamedKey& key) {

@@ -26,11 +26,6 @@ struct KeyPress {
 // The key script entry "MS[:NAME]", or nothing with why in error.
 [[nodiscard]] std::optional<KeyPress> parseKeyPress(const std::string& text, std::string& error);
 
-// Entries "MS[:NAME]" joined by commas ("1500:f1,9000"), or nothing with why in error (naming
-// the first entry that is wrong). An empty text is no keys.
-[[nodiscard]] std::optional<std::vector<KeyPress>> parseKeyScript(std::string_view text,
-                                                                  std::string& error);
-
 // The name the key script knows key by ("space", "f1", "Q", "ctrl-break"), or none when no name
 // gives that very keystroke (a control code, a character of the US layout's punctuation).
 [[nodiscard]] std::optional<std::string> keyNameOf(const pc::NamedKey& key);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/shared/stop_signals.h"
+#include "host/shared/stop_request.h"
 
 namespace host {
 namespace {

@@ -1,6 +1,7 @@
-// The page's address as the show's settings: query parameters that mean what the command line's
-// options mean (seed, reveal, closing, speed, keys), worked out without a browser so that they
-// can be checked beside the options.
+// The page's address as the show's settings: the parameters of the show's settings table (seed,
+// reveal, closing, speed, scanout, keys, heap), which mean and refuse what the command line's
+// options do, and the page's own (trace, headless, at); worked out without a browser so that
+// they can be checked beside the options.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "host/shared/options.h"
+#include "host/shared/show_settings.h"
 #include "pc/machine.h"
 
 namespace host {
 
 struct PageSettings {
-  Options options;     // seed, reveal, closing, speed, keys, headless
-  bool trace = false;  // keep the trace's lines for the page
+  ShowSettings show;
+  bool headless = false;  // run without pacing, as fast as the page allows
+  bool trace = false;     // keep the trace's lines for the page
   // Run without pacing to this refresh, show it and hold there (the page's timeline).
   std::optional<uint64_t> holdAt;
 };

@@ -1,6 +1,6 @@
 #include "host/window/x11_errors.h"
 
-#include "host/shared/stop_signals.h"
+#include "host/shared/stop_request.h"
 
 #if UVRA_WINDOW_X11
 #include <X11/Xlib.h>

@@ -1,0 +1,34 @@
+// uvra: the show, on an emulated PC, in a window or headless.
+#include <exception>
+#include <iostream>
+
+#include "host/native/command_line.h"
+#include "host/native/data_folder.h"
+#include "host/native/output_paths.h"
+#include "host/native/pictures_folder.h"
+#include "host/native/show.h"
+#include "host/native/stop_signals.h"
+#include "host/shared/stop_request.h"
+#include "host/window/display.h"
+
+int main(int argc, char** argv) {
+  host::ParsedCommandLine parsed = host::parseCommandLine(argc, argv);
+  if (!parsed.options) return parsed.exitCode;
+  try {
+    // Before the pictures are packed, so that a stop meanwhile still removes their folder.
+    host::watchStopSignals();
+    const std::unique_ptr<host::TemporaryFolder> pictures = host::packPictures(*parsed.options);
+    if (host::stopRequested()) return host::kStoppedExitCode;
+    host::enterDataFolder(*parsed.options);
+    if (const auto problem = host::checkOutputs(*parsed.options)) {
+      std::cerr << "uvra: " << *problem << "\n";
+      return host::kUsageExitCode;
+    }
+    return host::runShow(*parsed.options, nullptr, host::openWindow);
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "uvra: " << e.what() << "\n";
+    // A call the stop interrupted fails as it must; the show still ends as a stop ends it.
+    return host::stopRequested() ? host::kStoppedExitCode : 1;
+  }
+}

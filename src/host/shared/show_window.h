@@ -1,0 +1,54 @@
+// The window as the show sees it: what a native show asks of the window it plays in, and what
+// the window says back. The window (src/host/window) makes one; the show's set-up only uses it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/shared/display_sampler.h"
+#include "pc/display_end.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// What the window is asked for on the command line.
+struct WindowSettings {
+  int scale = 0;  // N x (320 x 240); 0: the default size
+  bool fullscreen = false;
+  bool vsync = true;  // present on the display's vblank; off: each refresh at its own moment
+  Sampling sampling = Sampling::Latest;  // Blend: a vblank mixes the refreshes of its interval
+  bool stats = false;       // the show's figures are asked for: say why a pacing falls back
+  std::string startFolder;  // where Print Screen saves
+};
+
+// How the window showed the refreshes on its display.
+struct WindowFigures {
+  int displayHz = 0;     // the display's refresh rate, 0 when it isn't known
+  std::string rule;      // how refreshes met vblanks: "hold", "pick", or each at its own moment
+  uint64_t skipped = 0;  // refreshes never presented
+  double driftMs = 0;    // how far the machine clock ended behind real time
+  std::optional<double> firstPresentMs;  // from the process's start to the first picture shown
+};
+
+// When the process started, as near as the program itself can see: taken while its statics are
+// made, before main. The window's first picture is timed from it.
+[[nodiscard]] std::chrono::steady_clock::time_point processStart();
+
+// The window the show plays in: a display end that holds the machine clock to real time.
+class ShowWindow : public pc::DisplayEnd {
+ public:
+  // The refreshes shown a whole refresh or more after their time.
+  [[nodiscard]] virtual uint64_t presentedLate() const = 0;
+  [[nodiscard]] virtual WindowFigures figures() const = 0;
+};
+
+// Opens the window for machine; throws std::runtime_error with one clear line when no window can
+// be opened.
+using WindowOpener = std::function<std::unique_ptr<ShowWindow>(pc::Machine& machine,
+                                                               const WindowSettings& settings)>;
+
+}  // namespace host

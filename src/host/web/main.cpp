@@ -1,0 +1,39 @@
+// The show in a browser: the PC and the program compiled to WebAssembly, shown on the page's
+// canvas. The page writes the picture store UVRA.EXE into the current folder before this starts,
+// and says in its query string how to play (page_query.h).
+#include <string>
+
+#include "host/shared/show_parts.h"
+#include "host/web/display.h"
+#include "host/web/page.h"
+#include "host/web/page_query.h"
+#include "pc/machine.h"
+#include "sequence/intro.h"
+
+int main() {
+  const host::ParsedQuery parsed = host::parsePageQuery(host::page::query());
+  if (!parsed.settings) {
+    host::page::showProblem(parsed.error);
+    return host::kUsageExitCode;
+  }
+  host::PageSettings settings = *parsed.settings;
+  // The seed is drawn here, from the page's time of day as the run time would, so that the page
+  // can name it in its link.
+  const pc::TimeOfDay startTime = host::page::timeOfDay();
+  if (!settings.show.seed) settings.show.seed = host::seedOfTimeOfDay(startTime);
+  host::page::showSeed(std::to_string(*settings.show.seed));
+
+  pc::MachineConfig config = host::machineConfigFor(settings.show, settings.headless);
+  config.startTime = startTime;
+  config.echoConsole = false;  // the page shows the console's text when the show ends
+  pc::Machine machine(config);
+  host::WebDisplay display(machine, {settings.headless, settings.holdAt});
+  machine.setDisplayEnd(&display);
+  host::PageObserver observer(settings.trace);
+  machine.setObserver(&observer);
+  const uvra::IntroChoices choices = host::introChoicesFor(settings.show);
+  const int code = machine.run([&choices] { uvra::RunIntro(choices); });
+  display.tellKeysPressed();
+  host::page::showExit(code, machine.console());
+  return code;
+}

@@ -1,0 +1,103 @@
+// The show on a desktop: a window that presents the refreshes of the emulated display in real
+// time, on the display's vblank where it can, and feeds the window's keys to the PC's keyboard.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/shared/colour.h"
+#include "host/shared/show_window.h"
+#include "host/window/presenters.h"
+#include "host/window/vblank_pacing.h"
+#include "host/window/x11_errors.h"
+#include "pc/display_end.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// SDL's video subsystem for the window's lifetime.
+class SdlVideo {
+ public:
+  // Throws std::runtime_error with one line when there is no display to open a window on.
+  SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+  ~SdlVideo();
+
+ private:
+  X11ErrorsEndTheShow x11Errors_;  // first, so that SDL's own handler hands errors on to it
+};
+
+class WindowDisplay final : public ShowWindow, private PresentTarget {
+ public:
+  // Opens the window at the size settings ask for, fullscreen or not, on vsync or not; throws
+  // std::runtime_error with one line, naming --headless, when no window can be opened.
+  WindowDisplay(pc::Machine& machine, const WindowSettings& settings);
+
+  // Takes the window's events (keys to the PC, the close button as a stop), sleeps until the
+  // frame's real time comes, then presents at each vblank until the next frame is due what the
+  // display sampler shows then (with --frame-blend, the mix of the refreshes since the vblank
+  // before), or the frame once where presents wait for no vblank. Draws nothing while the window
+  // can't be seen.
+  void refresh(const pc::Frame& frame) override;
+
+  [[nodiscard]] uint64_t presentedLate() const override { return pacing_.figures().late; }
+  [[nodiscard]] WindowFigures figures() const override;
+
+ private:
+  struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+  };
+
+  // PresentTarget: the steady clock, and the presenter.
+  double nowMs() override;
+  void sleepUntilMs(double ms) override;
+  void present(const Sample& sample, const DisplaySampler& sampler) override;
+  // Shows what the presenter prepared, and remembers when the first picture went up.
+  void showPresented();
+
+  void takeEvents();
+  void onKey(const SDL_KeyboardEvent& key);
+  void onMouseMotion(int x, int y);
+  void toggleFullscreen();
+  void savePicture();
+  // Reads the refresh rate of the display the window is on, and presents by its vblanks if the
+  // presenter waits for them; else each refresh at its own moment, said once with --stats.
+  void readDisplay();
+  [[nodiscard]] bool visible() const;
+
+  pc::Machine& machine_;
+  const WindowSettings settings_;
+  SdlVideo video_;
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<Presenter> presenter_;
+  VblankPacing pacing_{*this, 0, settings_.sampling};
+
+  // What the presenter holds, as Print Screen saves it: in a blend, its largest part.
+  std::array<uint8_t, pc::kVideoBytes> pixels_{};
+  std::optional<std::chrono::steady_clock::time_point> firstPresented_;
+  IndexedPicture single_;  // a frame whose rows have DACs of their own, through one DAC
+  std::array<uint8_t, 768> dac_{};
+  bool needsRedraw_ = true;  // shown, exposed, resized, reset or blended: draw even an unchanged
+                             // frame
+  std::vector<BlendPart> parts_;
+
+  int displayHz_ = 0;           // the display's rate, 0 unknown
+  bool fallbackTold_ = false;   // the fall back to each refresh at its own moment, said once
+  bool toggleWanted_ = false;   // an odd number of Alt+Enter since the last refresh
+  bool managed_ = true;         // a window manager places the window and makes it fullscreen
+  bool ownFullscreen_ = false;  // fullscreen done by the window itself, where nothing manages it
+  SDL_Rect windowed_{};         // where the window was before that
+};
+
+// The window as the show's display end: what main() hands to runShow.
+[[nodiscard]] std::unique_ptr<ShowWindow> openWindow(pc::Machine& machine,
+                                                     const WindowSettings& settings);
+
+}  // namespace host
