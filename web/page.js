@@ -2,7 +2,7 @@
 // each refresh the show hands over at the browser's next animation frame, passes the keys on,
 // offers a link that replays what was seen, a timeline to reach any moment, and shows how the
 // show ended in the text mode's place. The show's side of the exchange is
-// src/host/web/web_page.cpp, which reaches this page as Module.uvra; the show reads the page's
+// src/host/web/page.cpp, which reaches this page as Module.uvra; the show reads the page's
 // query string itself (src/host/web/page_query.cpp). As gallery.html it plays each kind alone.
 "use strict";
 
@@ -11,7 +11,6 @@
   const kHeight = 200;
   const kShownHeight = 240; // shown at 4:3, each pixel 1.2 times taller than wide
   const kTextRows = 25; // rows of the text mode
-  const kRefreshUs = (800 * 449 * 1e6) / 25_175_000; // one refresh of the emulated display
   const kStallMs = 10_000; // a store download that brings nothing for this long has failed
   const kStoppedExitCode = 255;
   // The parameters a link carries on as they were given; seed and keys are the ones played.
@@ -75,6 +74,7 @@
       holdAt: hold,
       refresh: null, // { number, timeUs, crc } of the refresh last handed over
       seed: null,
+      refreshUs: null, // one refresh of the emulated display, as the module tells it
       pressed: "",
       trace: [],
       traced,
@@ -381,7 +381,7 @@
     session.seen = number;
     seek.max = String(number);
     if (!seekWanted && show && !show.holdAt) seek.value = String(number);
-    clock.textContent = `${((number * kRefreshUs) / 1e6).toFixed(2)} s · refresh ${seek.value}`;
+    clock.textContent = `${((number * show.refreshUs) / 1e6).toFixed(2)} s · refresh ${seek.value}`;
   }
 
   const kPhaseNames = {
@@ -392,7 +392,7 @@
 
   function notePhase(op, timeUs, value) {
     if (session.phases.some((p) => p.op === op && p.timeUs === timeUs)) return;
-    const refresh = Math.ceil(timeUs / kRefreshUs);
+    const refresh = Math.ceil(timeUs / show.refreshUs);
     session.phases.push({ op, timeUs, value, refresh });
     const mark = document.createElement("span");
     mark.className = "phase";
@@ -433,7 +433,7 @@
     }
     seek.value = String(show.refresh?.number ?? target);
     noteRefresh(Number(seek.value));
-    clock.textContent = `${((Number(seek.value) * kRefreshUs) / 1e6).toFixed(2)} s · refresh ${seek.value}`;
+    clock.textContent = `${((Number(seek.value) * show.refreshUs) / 1e6).toFixed(2)} s · refresh ${seek.value}`;
   }
 
   function waitFor(condition) {
@@ -529,7 +529,7 @@
     const kindMark = marks.find((m) => m.op === (kind === "reveal" ? "Reveal" : "CloseScreen"));
     if (!from || scout !== show) return;
     session = { phases: [], seen: 0, ended: false, settings, trace: null };
-    settings.set("at", String(Math.floor(from.timeUs / kRefreshUs) + 1));
+    settings.set("at", String(Math.floor(from.timeUs / scout.refreshUs) + 1));
     const playing = await start(settings, { playThrough: true });
     playing.kind = kindMark?.value;
     playing.from = Number(settings.get("at"));

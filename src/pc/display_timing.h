@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pc/memory.h"
+
 namespace pc {
 
 // The machine clock counts picoseconds from power-on; 64 bits last for more than 200 days.
@@ -22,7 +24,7 @@ inline constexpr uint64_t kFrontPorchLines = 12;  // blank lines after the pictu
 inline constexpr uint64_t kLinesPerRefresh =
     kRetraceLines + kBackPorchLines + kVisibleLines + kFrontPorchLines;
 static_assert(kLinesPerRefresh == 449);
-inline constexpr uint32_t kScanRows = 200;  // the rows of the picture, each drawn twice
+inline constexpr uint32_t kScanRows = kVideoHeight;  // the rows of the picture, each drawn twice
 
 // Times in the scan are whole numbers of picoseconds over 1,007: 25,175,000 = 1,007 x 25,000.
 inline constexpr uint64_t kRefreshDenominator = 1'007;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/memory.h"
+
 namespace hw {
 
 // The first byte of the paragraph at segment.
@@ -13,7 +15,7 @@ namespace hw {
 [[nodiscard]] uint16_t SegmentOf(const uint8_t* byte);
 // Whether a screen at segment lies in the adapter's video memory.
 [[nodiscard]] constexpr bool IsVideoMemory(uint16_t segment) {
-  return segment >= 0xA000 && segment < 0xB000;
+  return segment >= pc::kVideoSegment && segment < pc::kVideoSegment + 0x1000;
 }
 
 // IN and OUT: each costs one port access on the machine clock.

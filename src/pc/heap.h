@@ -5,11 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "pc/memory.h"
+
 namespace pc {
 
 // The heap starts behind the program's image and may reach up to the video memory at A000h.
 inline constexpr uint16_t kHeapSegment = 0x0800;
-inline constexpr uint32_t kMaxHeapBytes = (0xA000 - kHeapSegment) * 16;  // 622,592
+inline constexpr uint32_t kMaxHeapBytes = (kVideoSegment - kHeapSegment) * 16;  // 622,592
 inline constexpr uint32_t kDefaultHeapBytes = 600'000;
 inline constexpr uint32_t kMaxBlockBytes = 65'535;
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "video/screens.h"
+
 namespace uvra {
 
 inline constexpr char kStoreFileName[] = "UVRA.EXE";     // the program's own file, no path added
@@ -13,6 +15,6 @@ inline constexpr uint32_t kSecondRecordOffset = 76'602;  // record 2, the second
 inline constexpr uint16_t kTitleBytes = 30;  // a record's title field, which the loader skips
 inline constexpr uint8_t kGreyBase = 100;    // a palette byte b >= 100 is one grey, b - 100
 inline constexpr uint8_t kRowLayout = 1;     // Layout 1 codes rows; any other value, columns
-inline constexpr uint16_t kPicturePixels = 64'000;  // the pixels of one screen, indices 0 to 63,999
+inline constexpr uint16_t kPicturePixels = kScreenBytes;  // one screen's, indices 0 to 63,999
 
 }  // namespace uvra

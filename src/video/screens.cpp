@@ -6,6 +6,12 @@
 #include "pc/runtime.h"
 #include "video/drawing_trace.h"
 
+// The program's screens are the PC's mode 13h picture, and its display screen that mode's video
+// memory.
+static_assert(uvra::kScreenWidth == pc::kVideoWidth && uvra::kScreenHeight == pc::kVideoHeight);
+static_assert(uvra::kScreenBytes == pc::kVideoBytes);
+static_assert(uvra::DisplayScreen.segment == pc::kVideoSegment);
+
 namespace uvra {
 namespace {
 

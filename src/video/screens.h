@@ -16,7 +16,7 @@ struct Screen {
 
 inline constexpr uint16_t kScreenWidth = 320;
 inline constexpr uint16_t kScreenHeight = 200;
-inline constexpr uint16_t kScreenBytes = 64'000;
+inline constexpr uint16_t kScreenBytes = kScreenWidth * kScreenHeight;
 
 // The visible screen: the video memory of the 320x200x256 mode.
 inline constexpr Screen DisplayScreen{0xA000};

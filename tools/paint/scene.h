@@ -3,13 +3,14 @@
 
 #include "paint/image.h"
 #include "paint/palette.h"
+#include "video/screens.h"
 
 namespace paint {
 
 inline constexpr int kPanoramaWidth = 515;
-inline constexpr int kPanoramaHeight = 200;
-inline constexpr int kPictureWidth = 320;
-inline constexpr int kPictureHeight = 200;
+inline constexpr int kPictureWidth = uvra::kScreenWidth;
+inline constexpr int kPictureHeight = uvra::kScreenHeight;
+inline constexpr int kPanoramaHeight = kPictureHeight;
 
 // First row of the lake; everything above it is sky, planet and mountains.
 inline constexpr int kHorizonRow = 132;

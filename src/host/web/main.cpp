@@ -7,6 +7,7 @@
 #include "host/web/display.h"
 #include "host/web/page.h"
 #include "host/web/page_query.h"
+#include "pc/display_timing.h"
 #include "pc/machine.h"
 #include "sequence/intro.h"
 
@@ -22,6 +23,9 @@ int main() {
   const pc::TimeOfDay startTime = host::page::timeOfDay();
   if (!settings.show.seed) settings.show.seed = host::seedOfTimeOfDay(startTime);
   host::page::showSeed(std::to_string(*settings.show.seed));
+  host::page::showRefreshPeriod(
+      static_cast<double>(pc::kRefreshNumeratorPs) /
+      static_cast<double>(pc::kRefreshDenominator * pc::kPsPerMicrosecond));
 
   pc::MachineConfig config = host::machineConfigFor(settings.show, settings.headless);
   config.startTime = startTime;

@@ -49,6 +49,8 @@ EM_JS(void, js_show_problem, (const char* line), { Module.uvra.problem(UTF8ToStr
 
 EM_JS(void, js_show_seed, (const char* seed), { Module.uvra.seed = UTF8ToString(seed); });
 
+EM_JS(void, js_show_refresh_period, (double us), { Module.uvra.refreshUs = us; });
+
 EM_JS(void, js_show_keys, (const char* script), { Module.uvra.pressed = UTF8ToString(script); });
 
 EM_JS(void, js_show_phase, (const char* op, int length, double timeUs, double value),
@@ -133,6 +135,10 @@ void showProblem(const std::string& line) {
 
 void showSeed(const std::string& seed) {
   js_show_seed(seed.c_str());
+}
+
+void showRefreshPeriod(double microseconds) {
+  js_show_refresh_period(microseconds);
 }
 
 void showKeys(const std::string& script) {

@@ -63,6 +63,9 @@ void showProblem(const std::string& line);
 // script ("1500:f1,9000"), so that its link can replay them.
 void showSeed(const std::string& seed);
 void showKeys(const std::string& script);
+// Tells the page how long one refresh of the emulated display lasts, in microseconds, so that its
+// timeline turns refresh numbers into moments by the machine's own figure.
+void showRefreshPeriod(double microseconds);
 // Tells the page that a phase of the show ended at machine time timeUs, with the value of its
 // first field (the kind of a transition), or -1.
 void showPhase(std::string_view op, uint64_t timeUs, int64_t value);

@@ -20,10 +20,10 @@ namespace host {
 namespace {
 
 constexpr const char* kTitle = "KALMORIAN UVRA";
-constexpr int kDefaultWidth = 960;  // three times 320 x 240, the picture at 4:3
-constexpr int kDefaultHeight = 720;
-constexpr int kScaleWidth = 320;  // --scale N opens N times this
-constexpr int kScaleHeight = 240;
+constexpr int kScaleWidth = pc::kVideoWidth;  // --scale N opens N times this, the picture at 4:3
+constexpr int kScaleHeight = kScaleWidth * 3 / 4;
+constexpr int kDefaultWidth = 3 * kScaleWidth;  // --scale 3
+constexpr int kDefaultHeight = 3 * kScaleHeight;
 using SteadyClock = std::chrono::steady_clock;
 
 // The host's steady clock, in milliseconds.
