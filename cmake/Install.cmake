@@ -1,7 +1,7 @@
 # Where `cmake --install` puts uvra, laid out as a desktop expects:
 #   bin/uvra                        a launcher: runs the show with the installed store, from anywhere
 #   bin/uvra-pack, bin/uvra-paint   the tools to make an intro of one's own pictures
-#   libexec/uvra/uvra               the show itself
+#   libexec/uvra/uvra               the show itself, and its window's module uvra-window.so
 #   share/uvra/UVRA.EXE             its picture store
 #   share/applications/uvra.desktop, share/icons/hicolor/NxN/apps/uvra.png
 #   share/man/man6/uvra.6, share/doc/uvra/README.md and LICENSE
@@ -56,6 +56,8 @@ add_custom_target(uvra_icons ALL DEPENDS ${UVRA_ICONS})
 # otherwise (cmake --install with CMAKE_INSTALL_DO_STRIP set to 0).
 install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)\n  set(CMAKE_INSTALL_DO_STRIP TRUE)\nendif()")
 install(TARGETS uvra RUNTIME DESTINATION ${UVRA_INSTALL_PROGRAM_DIR})
+# The window's module lies beside the show, which loads it from there when it opens a window.
+install(TARGETS uvra-window LIBRARY DESTINATION ${UVRA_INSTALL_PROGRAM_DIR})
 install(PROGRAMS ${UVRA_MADE_DIR}/uvra DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(tool uvra-pack uvra-paint)
   if(TARGET ${tool})

@@ -44,8 +44,8 @@ std::set<std::string> andTheProgram(std::set<std::string> folders) {
 // What each folder of src/ may include: the program's folders each reach only those below them
 // (sequence -> transitions -> palette, picture -> video), and the PC only itself. The host's
 // floors stand on what every host shares, never the other way round: recordings on it, the window
-// on recordings (Print Screen), the browser's host on it alone, and the native program on all but
-// the browser's.
+// on recordings (Print Screen), the browser's host on it alone, and the native program on
+// recordings, reaching the window only as the module it loads.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"pc", {"pc"}},
     {"video", {"video", "pc"}},
@@ -57,7 +57,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"host/capture", andTheProgram({"host/capture", "host/shared"})},
     {"host/window", andTheProgram({"host/window", "host/capture", "host/shared"})},
     {"host/web", andTheProgram({"host/web", "host/shared"})},
-    {"host/native", andTheProgram({"host/native", "host/window", "host/capture", "host/shared"})},
+    {"host/native", andTheProgram({"host/native", "host/capture", "host/shared"})},
 };
 
 // The PC's headers the program may use: the run time everywhere; the hardware only in src/video.
@@ -106,6 +106,7 @@ TEST(IncludeDirections, TheRulesThemselvesTellRightFromWrong) {
       {"host/window/display.cpp", "host/native/command_line.h", false},
       {"host/web/display.cpp", "host/capture/recording.h", false},
       {"host/native/show.cpp", "host/web/page.h", false},
+      {"host/native/main.cpp", "host/window/display.h", false},
       {"host/elsewhere/file.cpp", "host/shared/colour.h", false},
       {"pc/machine.cpp", "video/screens.h", false},
       {"pc/machine.cpp", "host/native/show.h", false},

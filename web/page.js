@@ -14,7 +14,7 @@
   const kStallMs = 10_000; // a store download that brings nothing for this long has failed
   const kStoppedExitCode = 255;
   // The parameters a link carries on as they were given; seed and keys are the ones played.
-  const kKept = ["reveal", "closing", "speed", "scanout"];
+  const kKept = ["reveal", "closing", "speed", "scanout", "heap"];
 
   const $ = (id) => document.getElementById(id);
   const stage = $("stage");

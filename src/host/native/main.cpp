@@ -8,8 +8,8 @@
 #include "host/native/pictures_folder.h"
 #include "host/native/show.h"
 #include "host/native/stop_signals.h"
+#include "host/native/window_module.h"
 #include "host/shared/stop_request.h"
-#include "host/window/display.h"
 
 int main(int argc, char** argv) {
   host::ParsedCommandLine parsed = host::parseCommandLine(argc, argv);
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
       std::cerr << "uvra: " << *problem << "\n";
       return host::kUsageExitCode;
     }
-    return host::runShow(*parsed.options, nullptr, host::openWindow);
+    return host::runShow(*parsed.options, nullptr, host::windowFromModule());
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "uvra: " << e.what() << "\n";

@@ -96,7 +96,8 @@ class WindowDisplay final : public ShowWindow, private PresentTarget {
   SDL_Rect windowed_{};         // where the window was before that
 };
 
-// The window as the show's display end: what main() hands to runShow.
+// The window as the show's display end: what runShow opens (the window module's one entry,
+// module.cpp, hands it to the native program).
 [[nodiscard]] std::unique_ptr<ShowWindow> openWindow(pc::Machine& machine,
                                                      const WindowSettings& settings);
 
