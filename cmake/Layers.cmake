@@ -1,8 +1,10 @@
-# The three layers, each a library of its own: the emulated PC, the program (the intro's own
-# procedures) and the host. Every layer compiles against an include root of its own, a folder in
-# the build holding links to just the source folders it may include, so an include against the
-# layers (the PC reaching up into the program, the program into the host) fails to build.
-# Included by the native build and by the browser's (cmake/Web.cmake).
+# The layers, each a library of its own: the emulated PC, the program (the intro's own
+# procedures) and the host; beside the host, below it and the tools, the packer, the command
+# line's layout and the PNG writer. Every layer compiles against an include root of its own, a
+# folder in the build holding links to just the source folders it may include, so an include
+# against the layers (the PC reaching up into the program, the program or the packer into the
+# host) fails to build. Included by the native build and by the browser's (cmake/Web.cmake), which
+# builds the PC, the program and its own host only.
 
 set(UVRA_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
 
@@ -33,6 +35,9 @@ endfunction()
 set(UVRA_PROGRAM_FOLDERS sequence transitions palette picture video)
 uvra_include_root(pc pc)
 uvra_include_root(program ${UVRA_PROGRAM_FOLDERS})
+uvra_include_root(pack pack)
+uvra_include_root(command_line command_line)
+uvra_include_root(png png)
 
 # The PC: memory, VGA, BIOS keyboard, DOS run time, the machine clock.
 file(GLOB UVRA_PC_SOURCES CONFIGURE_DEPENDS src/pc/*.cpp)
@@ -59,3 +64,45 @@ target_link_libraries(uvra_host_shared PUBLIC uvra_program)
 
 # The ROM's character table, generated from the console font at build time, belongs to the PC.
 include(${PROJECT_SOURCE_DIR}/cmake/RomFont.cmake)
+
+if(EMSCRIPTEN)
+  return()
+endif()
+
+# What uvra and uvra-pack share of their command lines: the help laid out for people, and the
+# parser's errors told in words. It includes nothing of the project.
+file(GLOB UVRA_COMMAND_LINE_SOURCES CONFIGURE_DEPENDS src/command_line/*.cpp)
+add_library(uvra_command_line STATIC ${UVRA_COMMAND_LINE_SOURCES})
+target_include_directories(uvra_command_line PUBLIC ${UVRA_INCLUDE_ROOTS}/command_line)
+target_compile_options(uvra_command_line PRIVATE ${UVRA_WARNINGS})
+target_link_libraries(uvra_command_line PUBLIC CLI11::CLI11)
+
+# The one PNG writer, over libpng alone, so that the painter and the icon maker can link it
+# without the packer's photo libraries. It includes nothing of the project.
+file(GLOB UVRA_PNG_SOURCES CONFIGURE_DEPENDS src/png/*.cpp)
+add_library(uvra_png STATIC ${UVRA_PNG_SOURCES})
+target_include_directories(uvra_png PUBLIC ${UVRA_INCLUDE_ROOTS}/png)
+target_compile_options(uvra_png PRIVATE ${UVRA_WARNINGS})
+target_link_libraries(uvra_png PUBLIC PNG::PNG)
+
+# The packer (src/pack), over the program: reading, fitting and remapping photos, and writing the
+# store, which it checks by loading it with the program's own LoadPicture on an emulated PC.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)               # reading and resampling pictures
+pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)  # one palette for both
+pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)            # which way up a photo is
+# Its record coder alone, which the painter also sizes its pictures with, without the photo
+# libraries.
+set(UVRA_PACK_CODER_SOURCES ${PROJECT_SOURCE_DIR}/src/pack/record_encoder.cpp)
+add_library(uvra_pack_coder STATIC ${UVRA_PACK_CODER_SOURCES})
+target_include_directories(uvra_pack_coder PUBLIC ${UVRA_INCLUDE_ROOTS}/pack)
+target_compile_options(uvra_pack_coder PRIVATE ${UVRA_WARNINGS})
+target_link_libraries(uvra_pack_coder PUBLIC uvra_program)
+file(GLOB UVRA_PACK_SOURCES CONFIGURE_DEPENDS src/pack/*.cpp)
+list(REMOVE_ITEM UVRA_PACK_SOURCES ${UVRA_PACK_CODER_SOURCES})
+add_library(uvra_pack STATIC ${UVRA_PACK_SOURCES})
+target_compile_options(uvra_pack PRIVATE ${UVRA_WARNINGS})
+# The decoder's own code is the library's, not ours to keep free of warnings.
+set_source_files_properties(src/pack/stb_image_decoder.cpp PROPERTIES COMPILE_OPTIONS -w)
+target_link_libraries(uvra_pack PUBLIC uvra_pack_coder uvra_png PNG::PNG PkgConfig::STB
+                                       PkgConfig::IMAGEQUANT PkgConfig::EXIF)

@@ -45,7 +45,8 @@ set_target_properties(uvra PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${UVRA_PAGE_DIR})
 # the display end breaks the show's pauses, which the page test plays.
 set(UVRA_NEVER_WAITS
   "host::parse*" "host::format*" "host::(anonymous namespace)::*" "host::machineConfigFor*"
-  "host::Options::*" "host::PageObserver::*" "host::page::takeKey*" "host::mapDomKey*"
+  "host::showSettings*" "host::findSettingParameter*" "host::introChoicesFor*"
+  "host::PageObserver::*" "host::page::takeKey*" "host::mapDomKey*"
   "host::WebDisplay::tellKeysPressed*"
   "pc::Machine::Machine*" "pc::Machine::~Machine*" "pc::Machine::scheduleKey*"
   "pc::Machine::emit*" "pc::Machine::writeConsole*" "pc::Event::*" "pc::DosFiles::*"

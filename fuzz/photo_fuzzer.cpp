@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
+#include "pack/error.h"
 #include "pack/fit.h"
-#include "pack/pack_error.h"
 #include "pack/palette_maker.h"
 #include "pack/picture_reader.h"
 #include "pack/remap.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "guarded_screen.h"
-#include "pack/pack_error.h"
+#include "pack/error.h"
 #include "pack/png_reader.h"
 #include "pack/record_encoder.h"
 #include "pc/machine.h"

@@ -21,7 +21,6 @@
 #include "host/capture/progress_line.h"
 #include "host/capture/scale.h"
 #include "host/shared/colour.h"
-#include "host/shared/png_writer.h"
 #include "pc/display_timing.h"
 #include "run_program.h"
 #include "scratch.h"

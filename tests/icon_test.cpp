@@ -1,11 +1,15 @@
 // The icons' box filter: each icon pixel is the covered source pixels' average, weighted by how
-// much of each it covers, over the square cut from the picture.
+// much of each it covers, over the square cut from the picture; and the icons' files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "icon/box_scale.h"
+#include "icon/png_file.h"
+#include "scratch.h"
 
 namespace {
 
@@ -60,6 +64,31 @@ TEST(IconTest, ASquareOutsideThePictureOrAnEmptyIconIsRefused) {
     EXPECT_THROW((void)cropAndScale(picture, square, 2), std::invalid_argument);
   }
   EXPECT_THROW((void)cropAndScale(picture, {0, 0, 3}, 0), std::invalid_argument);
+}
+
+// An icon reads back as written and is tagged sRGB, as the desktop takes it; one that cannot be
+// written names its file and leaves nothing.
+TEST(IconTest, AnIconFileReadsBackTaggedSrgbOrIsNotThere) {
+  const scratch::Folder folder;
+  const RgbImage icon{2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30}};
+  const std::string path = folder / "uvra-2.png";
+  icon::writeRgbPng(path, icon);
+  const RgbImage read = icon::readRgbPng(path);
+  EXPECT_EQ(read.width, 2u);
+  EXPECT_EQ(read.height, 2u);
+  EXPECT_EQ(read.rgb, icon.rgb);
+  const std::vector<uint8_t> bytes = scratch::readBytes(path);
+  const std::string chunk = "sRGB";
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), chunk.begin(), chunk.end()), bytes.end());
+
+  const std::string missing = folder / "missing" / "uvra-2.png";
+  try {
+    icon::writeRgbPng(missing, icon);
+    ADD_FAILURE() << "an icon in a missing folder was written";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), missing + ": No such file or directory");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
 }  // namespace

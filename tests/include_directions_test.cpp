@@ -1,6 +1,8 @@
-// The layers' includes point only downwards: the host over the program over the PC. The build's
-// include roots already refuse most wrong includes; this reads every source file and names the
-// ones that break a rule, including those no include root can express.
+// The layers' includes point only downwards: the host over the program over the PC, the packer
+// over the program, and the command line's layout and the PNG writer over nothing of the project;
+// nothing of src/ reaches up into tools/. The build's include roots already refuse most wrong
+// includes; this reads every source file and names the ones that break a rule, including those
+// no include root can express.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,10 +44,12 @@ std::set<std::string> andTheProgram(std::set<std::string> folders) {
 }
 
 // What each folder of src/ may include: the program's folders each reach only those below them
-// (sequence -> transitions -> palette, picture -> video), and the PC only itself. The host's
-// floors stand on what every host shares, never the other way round: recordings on it, the window
-// on recordings (Print Screen), the browser's host on it alone, and the native program on
-// recordings, reaching the window only as the module it loads.
+// (sequence -> transitions -> palette, picture -> video), and the PC only itself. The packer
+// stands on the program and the PC (it loads the store it writes on an emulated PC), never on
+// the host; the command line's layout and the PNG writer stand on nothing of the project. The
+// host's floors stand on what every host shares, never the other way round: recordings on it, the
+// window on recordings (Print Screen), the browser's host on it alone, and the native program on
+// recordings and the packer, reaching the window only as the module it loads.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"pc", {"pc"}},
     {"video", {"video", "pc"}},
@@ -53,12 +57,33 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"picture", {"picture", "video", "pc"}},
     {"transitions", {"transitions", "palette", "picture", "video", "pc"}},
     {"sequence", {"sequence", "transitions", "palette", "picture", "video", "pc"}},
+    {"command_line", {"command_line"}},
+    {"png", {"png"}},
+    {"pack", {"pack", "png", "sequence", "transitions", "palette", "picture", "video", "pc"}},
     {"host/shared", andTheProgram({"host/shared"})},
-    {"host/capture", andTheProgram({"host/capture", "host/shared"})},
+    {"host/capture", andTheProgram({"host/capture", "host/shared", "png"})},
     {"host/window", andTheProgram({"host/window", "host/capture", "host/shared"})},
     {"host/web", andTheProgram({"host/web", "host/shared"})},
-    {"host/native", andTheProgram({"host/native", "host/capture", "host/shared"})},
+    {"host/native",
+     andTheProgram({"host/native", "host/capture", "host/shared", "pack", "command_line", "png"})},
 };
+
+// The program's folders, which use the PC only through its run time.
+const std::set<std::string> kProgramFolders = {"sequence", "transitions", "palette", "picture",
+                                               "video"};
+
+// The folders of tools/ that are no folder of src/: a tool's own code, above every layer.
+const std::set<std::string>& toolFolders() {
+  static const std::set<std::string> kTools = [] {
+    std::set<std::string> tools;
+    for (const auto& entry : fs::directory_iterator(fs::path(UVRA_SOURCE_DIR) / "tools")) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_directory() && !kMayInclude.contains(name)) tools.insert(name);
+    }
+    return tools;
+  }();
+  return kTools;
+}
 
 // The PC's headers the program may use: the run time everywhere; the hardware only in src/video.
 const std::set<std::string> kRunTimeHeaders = {"pc/runtime.h"};
@@ -71,10 +96,10 @@ std::vector<std::string> brokenRules(const std::string& relative, const std::str
   const std::string to = folderOf(include);
   const auto allowed = kMayInclude.find(from);
   if (allowed == kMayInclude.end()) return {relative + " lies in no layer"};
+  if (toolFolders().contains(to)) return {relative + " reaches up into tools/: " + include};
   if (!kMayInclude.contains(to)) return broken;  // a file beside it, not a layer's
   if (!allowed->second.contains(to)) broken.push_back(relative + " includes " + include);
-  const bool inProgram = from != "pc" && !from.starts_with("host/");
-  if (inProgram && to == "pc") {
+  if (kProgramFolders.contains(from) && to == "pc") {
     const bool hardware = kHardwareHeaders.contains(include);
     if (hardware && from != "video") {
       broken.push_back(relative + " reaches the hardware past src/video: " + include);
@@ -114,6 +139,21 @@ TEST(IncludeDirections, TheRulesThemselvesTellRightFromWrong) {
       {"video/screens.cpp", "transitions/reveal.h", false},
       {"palette/fades.cpp", "pc/hardware.h", false},
       {"picture/loader.cpp", "pc/machine.h", false},
+      {"pack/shown_pictures.cpp", "pc/machine.h", true},
+      {"pack/files.cpp", "video/screens.h", true},
+      {"pack/preview.cpp", "png/writer.h", true},
+      {"host/native/command_line.cpp", "pack/picture_reader.h", true},
+      {"host/shared/show_settings.cpp", "pack/picture_reader.h", false},
+      {"host/native/command_line.cpp", "command_line/help_formatter.h", true},
+      {"command_line/error_words.cpp", "command_line/help_formatter.h", true},
+      {"pack/files.cpp", "host/native/show.h", false},
+      {"pack/files.cpp", "command_line/help_formatter.h", false},
+      {"pack/files.cpp", "paint/scene.h", false},
+      {"picture/loader.cpp", "pack/error.h", false},
+      {"command_line/error_words.cpp", "pc/runtime.h", false},
+      {"command_line/help_formatter.cpp", "host/native/command_line.h", false},
+      {"png/writer.cpp", "pack/error.h", false},
+      {"host/capture/png_frames.cpp", "icon/png_file.h", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.file) + " -> " + c.include);

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "hostile_pictures.h"
+#include "pack/error.h"
 #include "pack/fit.h"
-#include "pack/pack_error.h"
-#include "pack/pack_request.h"
-#include "pack/photo_packer.h"
+#include "pack/photos.h"
 #include "pack/picture_reader.h"
 #include "pack/remap.h"
+#include "pack/request.h"
 #include "pack/store_writer.h"
 #include "pc/machine.h"
 #include "picture/loader.h"

@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "host/shared/colour.h"
-#include "host/shared/png_writer.h"
-#include "pack/pack_error.h"
+#include "pack/error.h"
 #include "pack/png_reader.h"
+#include "pack/preview.h"
 #include "pack/record_encoder.h"
 #include "pack/shown_pictures.h"
 #include "pack/store_writer.h"
 #include "pc_fixture.h"
 #include "picture/loader.h"
 #include "picture/store_format.h"
+#include "png/writer.h"
 #include "scratch.h"
 #include "store_loading.h"
 #include "video/screens.h"
@@ -272,7 +273,7 @@ class PackCommandTest : public ::testing::Test {
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = pc::dacTo8Bit(picture.palette[i]);
     std::vector<uint8_t> pixels = picture.pixels;
     pixels.resize(size_t{width} * height);
-    ASSERT_EQ(host::writeIndexedPng(folder_ / name, width, height, pixels, rgb), "");
+    ASSERT_EQ(png::write(folder_ / name, {width, height, pixels, rgb}, png::Compression::Fast), "");
   }
 
   void writeRgbPng(const std::string& name) {
@@ -293,6 +294,32 @@ class PackCommandTest : public ::testing::Test {
   PicturePair pictures_ = testPictures();
   scratch::Folder folder_;
 };
+
+// The preview shows picture 1 at the left and picture 2 at the right, each at 4:3, in the
+// colours the show gives them.
+TEST(PackPreviewTest, ShowsPicture1LeftAndPicture2RightAt4To3) {
+  pack::ShownPictures shown;
+  shown.first.pixels.assign(uvra::kPicturePixels, 1);
+  shown.second.pixels.assign(uvra::kPicturePixels, 2);
+  const uint8_t kColours[] = {0, 0, 0, 63, 0, 20, 0, 40, 63};
+  std::copy(std::begin(kColours), std::end(kColours), shown.first.palette.begin());
+  shown.second.palette = shown.first.palette;
+  const std::vector<uint8_t> png = pack::previewPng(shown);
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+  ASSERT_EQ(image.width, 2u * pack::kPreviewWidth);
+  ASSERT_EQ(image.height, static_cast<uint32_t>(pack::kPreviewHeight));
+  for (size_t i = 0; i < rgb.size(); ++i) {
+    const size_t x = i / 3 % image.width;
+    const uint8_t entry = x < pack::kPreviewWidth ? 1 : 2;
+    ASSERT_EQ(rgb[i], pc::dacTo8Bit(kColours[3 * entry + i % 3])) << "pixel " << i / 3;
+  }
+}
 
 TEST_F(PackCommandTest, PacksTwoPngsIntoAStoreThatLoadsBack) {
   const scratch::Run run = pack("--out STORE.EXE one.png two.png");

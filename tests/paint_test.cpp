@@ -12,7 +12,6 @@
 #include "pack/record_encoder.h"
 #include "paint/file_output.h"
 #include "paint/palette.h"
-#include "paint/png_writer.h"
 #include "paint/scene.h"
 #include "paint/stored_size.h"
 #include "scratch.h"
@@ -97,8 +96,8 @@ TEST_F(PaintTest, AnIndexedPngKeepsThePaletteAndThePixels) {
     image.at(x, 1) = static_cast<std::uint8_t>(255 - x);
     image.at(x, 2) = static_cast<std::uint8_t>((x * 37) % 256);
   }
-  const std::vector<std::uint8_t> png = paint::encodeIndexedPng(image, palette);
-  EXPECT_EQ(png, paint::encodeIndexedPng(image, palette)) << "encoding twice gives other bytes";
+  const std::vector<std::uint8_t> png = paint::pngOf(image, palette);
+  EXPECT_EQ(png, paint::pngOf(image, palette)) << "encoding twice gives other bytes";
   EXPECT_EQ(chunkTypes(png), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
   // The header's bit depth and colour type, then the length of the palette chunk after it.
   struct Byte {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 #include "pack/picture_reader.h"
 #include "scratch.h"
 

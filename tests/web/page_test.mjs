@@ -182,9 +182,11 @@ const cases = [
   }],
   ["bad parameters are said in one line, never a silent default", async (page, url) => {
     for (const [query, said] of [["seed=x", /^seed wants a whole number/],
-                                 ["reveal=300", /^reveal wants a kind/],
-                                 ["keys=12:f13", /^keys: no key is called 'f13'/],
-                                 ["scanout=tv", /^scanout wants refresh or beam/],
+                                 ["reveal=300", /^reveal wants a whole number from 1 to 11 in decimal digits, not '300'$/],
+                                 ["reveal=0", /^reveal wants a whole number from 1 to 11/],
+                                 ["keys=12:f13", /^keys wants one of the keys' names, not 'f13'/],
+                                 ["scanout=tv", /^scanout takes refresh or beam, not 'tv'$/],
+                                 ["heap=622593", /^heap wants a whole number from 0 to 622592/],
                                  ["sed=1", /^no parameter is called 'sed'/]]) {
       await page.goto(`${url}?${query}`);
       await page.locator("#text-mode[data-problem]").waitFor({ timeout: 10_000 });

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "png/writer.h"
+
 namespace icon {
 namespace {
 
@@ -37,14 +39,9 @@ RgbImage readRgbPng(const std::string& path) {
 }
 
 void writeRgbPng(const std::string& path, const RgbImage& image) {
-  PngImage png;
-  png_image* info = png.get();
-  info->width = image.width;
-  info->height = image.height;
-  info->format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(info, path.c_str(), 0, image.rgb.data(), 0, nullptr) == 0) {
-    fail(path, info);
-  }
+  const std::string error =
+      png::write(path, {image.width, image.height, image.rgb, {}, true}, png::Compression::Default);
+  if (!error.empty()) throw std::runtime_error(path + ": " + error);
 }
 
 }  // namespace icon

@@ -15,11 +15,11 @@
 
 #include "command_line/error_words.h"
 #include "command_line/help_formatter.h"
+#include "pack/files.h"
 #include "pack/fit.h"
 #include "pack/output_target.h"
-#include "pack/pack_files.h"
-#include "pack/pack_request.h"
 #include "pack/picture_reader.h"
+#include "pack/request.h"
 #include "picture/store_format.h"
 
 namespace {

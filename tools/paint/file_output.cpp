@@ -1,10 +1,13 @@
 #include "paint/file_output.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
+
+#include "png/writer.h"
 
 namespace paint {
 
@@ -38,6 +41,26 @@ std::string writeWhole(const std::filesystem::path& path, const std::vector<std:
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> pngOf(const IndexImage& image, const Palette& palette) {
+  std::array<std::uint8_t, 768> rgb{};
+  for (std::size_t k = 0; k < palette.size(); ++k) {
+    rgb[3 * k] = expandTo8Bits(palette[k].r);
+    rgb[3 * k + 1] = expandTo8Bits(palette[k].g);
+    rgb[3 * k + 2] = expandTo8Bits(palette[k].b);
+  }
+  return png::encode({static_cast<std::uint32_t>(image.width),
+                      static_cast<std::uint32_t>(image.height), image.pixels, rgb},
+                     png::Compression::Best);
+}
+
+std::vector<std::uint8_t> pngOf(const RgbImage& image) {
+  return png::encode({static_cast<std::uint32_t>(image.width),
+                      static_cast<std::uint32_t>(image.height),
+                      image.bytes,
+                      {}},
+                     png::Compression::Best);
+}
 
 std::string writeFileAtomically(const std::filesystem::path& path,
                                 const std::vector<std::uint8_t>& bytes) {

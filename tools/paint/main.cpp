@@ -9,7 +9,6 @@
 #include "pack/record_encoder.h"
 #include "paint/file_output.h"
 #include "paint/palette.h"
-#include "paint/png_writer.h"
 #include "paint/preview.h"
 #include "paint/scene.h"
 #include "paint/stored_size.h"
@@ -78,13 +77,10 @@ int run(const Options& options) {
     std::vector<std::uint8_t> bytes;
   };
   std::vector<Output> outputs;
-  outputs.push_back(
-      {options.outDir / "picture-1.png", paint::encodeIndexedPng(pictures.first, palette)});
-  outputs.push_back(
-      {options.outDir / "picture-2.png", paint::encodeIndexedPng(pictures.second, palette)});
+  outputs.push_back({options.outDir / "picture-1.png", paint::pngOf(pictures.first, palette)});
+  outputs.push_back({options.outDir / "picture-2.png", paint::pngOf(pictures.second, palette)});
   if (options.preview) {
-    outputs.push_back(
-        {*options.preview, paint::encodeRgbPng(paint::renderPreview(panorama, palette))});
+    outputs.push_back({*options.preview, paint::pngOf(paint::renderPreview(panorama, palette))});
   }
   for (const Output& output : outputs) {
     const std::string failure = paint::writeFileAtomically(output.path, output.bytes);

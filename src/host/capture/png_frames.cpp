@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "host/shared/colour.h"
-#include "host/shared/png_writer.h"
+#include "png/writer.h"
 
 namespace host {
 namespace {
@@ -63,9 +63,11 @@ void PngFrames::refresh(const pc::Frame& drawn) {
   std::string error;
   if (scale_) {
     scale_->scale(frame.pixels, kWholeRefresh, scaled_);
-    error = writeIndexedPng(path, scale_->width(), scale_->height(), scaled_, rgb);
+    error =
+        png::write(path, {scale_->width(), scale_->height(), scaled_, rgb}, png::Compression::Fast);
   } else {
-    error = writeIndexedPng(path, pc::kVideoWidth, pc::kVideoHeight, frame.pixels, rgb);
+    error = png::write(path, {pc::kVideoWidth, pc::kVideoHeight, frame.pixels, rgb},
+                       png::Compression::Fast);
   }
   if (!error.empty()) {
     throw std::runtime_error("cannot write the frame " + folder_ + name + ": " + error);

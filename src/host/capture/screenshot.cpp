@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "host/shared/colour.h"
-#include "host/shared/png_writer.h"
 #include "host/shared/staged_output.h"
+#include "png/writer.h"
 
 namespace host {
 
@@ -30,8 +30,9 @@ std::string writeScreenshot(const pc::Frame& frame, const CaptureScale& scale,
   // Under a hidden name until whole, so that a full disk leaves no half a picture.
   StagedOutput staged(path, StagedOutput::Kind::File, "the screenshot");
   if (const int fd = staged.releaseFd(); fd >= 0) ::close(fd);
-  const std::string error = writeIndexedPng(staged.path(), scale.width(), scale.height(), scaled,
-                                            rgbPaletteOf(single.dac));
+  const RgbPalette rgb = rgbPaletteOf(single.dac);
+  const std::string error = png::write(staged.path(), {scale.width(), scale.height(), scaled, rgb},
+                                       png::Compression::Fast);
   if (!error.empty()) return error;
   try {
     staged.commit();

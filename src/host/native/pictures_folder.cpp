@@ -16,7 +16,7 @@
 #include <system_error>
 
 #include "host/shared/stop_request.h"
-#include "pack/pack_files.h"
+#include "pack/files.h"
 #include "picture/store_format.h"
 
 namespace host {

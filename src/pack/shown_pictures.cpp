@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 #include "pc/machine.h"
 #include "picture/loader.h"
 #include "picture/store_format.h"

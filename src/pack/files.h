@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/pack_request.h"
+#include "pack/request.h"
 
 namespace pack {
 

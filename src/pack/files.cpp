@@ -1,11 +1,11 @@
-#include "pack/pack_files.h"
+#include "pack/files.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
+#include "pack/error.h"
 #include "pack/output_target.h"
-#include "pack/pack_error.h"
 #include "pack/preview.h"
 #include "pack/remap.h"
 #include "pack/shown_pictures.h"

@@ -1,22 +1,13 @@
 #include "pack/preview.h"
 
 #include <stb_image_resize.h>
-#include <stb_image_write.h>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 #include "pack/palette_maker.h"
+#include "png/writer.h"
 #include "video/screens.h"
 
 namespace pack {
-namespace {
-
-void appendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::vector<uint8_t>*>(context);
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  out->insert(out->end(), bytes, bytes + size);
-}
-
-}  // namespace
 
 std::vector<uint8_t> previewPng(const ShownPictures& pictures) {
   constexpr int kStride = 3 * 2 * kPreviewWidth;
@@ -36,12 +27,11 @@ std::vector<uint8_t> previewPng(const ShownPictures& pictures) {
     }
     left += kPreviewWidth;
   }
-  std::vector<uint8_t> png;
-  if (stbi_write_png_to_func(appendBytes, &png, 2 * kPreviewWidth, kPreviewHeight, 3, both.data(),
-                             kStride) == 0) {
+  try {
+    return png::encode({2 * kPreviewWidth, kPreviewHeight, both, {}}, png::Compression::Default);
+  } catch (const std::runtime_error&) {
     throw PackError("cannot make the preview PNG");
   }
-  return png;
 }
 
 }  // namespace pack

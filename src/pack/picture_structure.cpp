@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 
 namespace pack {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 
 namespace pack {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 
 namespace pack {
 

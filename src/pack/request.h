@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pack/fit.h"
-#include "pack/photo_packer.h"
+#include "pack/photos.h"
 #include "pack/rgb_image.h"
 
 namespace pack {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 
 namespace pack {
 namespace {

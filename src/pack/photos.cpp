@@ -1,11 +1,11 @@
-#include "pack/photo_packer.h"
+#include "pack/photos.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 #include "pack/palette_maker.h"
 #include "pack/record_encoder.h"
 #include "pack/remap.h"

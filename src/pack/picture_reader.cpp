@@ -15,9 +15,9 @@
 #include <string_view>
 #include <utility>
 
+#include "pack/error.h"
 #include "pack/orientation.h"
 #include "pack/output_target.h"
-#include "pack/pack_error.h"
 #include "pack/picture_structure.h"
 
 namespace pack {

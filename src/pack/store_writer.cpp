@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "pack/error.h"
 #include "pack/output_target.h"
-#include "pack/pack_error.h"
 #include "pack/record_encoder.h"
 #include "picture/store_format.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <numeric>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 #include "picture/store_format.h"
 #include "video/screens.h"
 

@@ -1,9 +1,9 @@
-#include "pack/pack_request.h"
+#include "pack/request.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 #include "pack/picture_reader.h"
 #include "pack/png_reader.h"
 #include "pack/store_writer.h"

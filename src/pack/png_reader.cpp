@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "pack/pack_error.h"
+#include "pack/error.h"
 #include "picture/store_format.h"
 #include "video/screens.h"
 
