@@ -51,6 +51,7 @@ deb=${debs[0]}
 [ -f "$deb" ] || fail "no $(basename "$deb"): the project is $version, debian/changelog says $(
   cd "$tree" && dpkg-parsechangelog -S Version)"
 echo "package: built $(basename "$deb"), $(stat -c %s "$deb") bytes"
+rm -rf "$tree"  # its build, some 200 MB; the packages stay, to look at or install
 
 # lintian, on the package and its debugging symbols. Informational tags are shown, not failed.
 debs=("$scratch"/*.deb)
