@@ -6,6 +6,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +14,13 @@
 #include <vector>
 
 #include "font_file.h"
+#include "pc/speed_profile.h"
 #include "pc/vga.h"
 #include "pc_fixture.h"
+#include "picture/store_format.h"
 #include "run_program.h"
+#include "scratch.h"
+#include "store_fields.h"
 #include "trace_reader.h"
 #include "video/adapter.h"
 
@@ -245,7 +250,8 @@ std::vector<uint8_t> readRgbPng(const std::filesystem::path& path) {
   return rgb;
 }
 
-// The title fades in and out over 63 refreshes each way, one level a refresh, on every PC.
+// The title fades in and out over 63 refreshes each way, one level a refresh, on every PC; between
+// the two it holds white while the pictures load (TheWhiteTitleHoldsWhileThePicturesAreRead...).
 TEST(TitleCardShow, FadesInAndOutOverSixtyThreeRefreshesEachAtEverySpeed) {
   const testing_font::Glyphs glyphs = testing_font::fileGlyphs();
   const Picture title = testing_font::titlePicture(glyphs, 0);
@@ -268,7 +274,7 @@ TEST(TitleCardShow, FadesInAndOutOverSixtyThreeRefreshesEachAtEverySpeed) {
       const int level = s <= 63 ? static_cast<int>(s) : 126 - static_cast<int>(s);
       const std::string grey = std::to_string(level);
       EXPECT_EQ(trace.levels[s], "[" + grey + "," + grey + "," + grey + "]") << "step " << s;
-      if (s > 1) {
+      if (s > 1 && s != 64) {
         EXPECT_EQ(trace.refreshOfLevel[s], trace.refreshOfLevel[s - 1] + 1) << "step " << s;
       }
     }
@@ -277,6 +283,75 @@ TEST(TitleCardShow, FadesInAndOutOverSixtyThreeRefreshesEachAtEverySpeed) {
     EXPECT_EQ(fieldOf(trace.showPhase, "dac_crc32"), dacCrcWithEntry1(63));
     EXPECT_EQ(fieldOf(trace.hidePhase, "display_crc32"), titleCrc);
     EXPECT_EQ(fieldOf(trace.hidePhase, "dac_crc32"), dacCrcWithEntry1(0));
+  }
+}
+
+// What loading one record costs on the machine clock, from the record's own bytes: every byte from
+// PaletteSize to the last packed one read from the disk, and the decoder's runs and pixels.
+pc::Picoseconds loadingTime(const std::vector<uint8_t>& store, size_t offset,
+                            const pc::SpeedProfile& speed) {
+  const testing_store::RecordFields f = testing_store::fieldsOf(store, offset);
+  const uint8_t byteMarker = store[f.byteRunMarker];
+  const uint8_t wordMarker = store[f.wordRunMarker];
+  uint64_t runs = 0;
+  uint64_t pixels = 0;
+  for (size_t c = f.packedPixels; c < f.end;) {
+    const uint8_t b = store[c];
+    if (b == byteMarker) {
+      pixels += store[c + 2];
+      c += 3;
+    } else if (b == wordMarker) {
+      pixels += testing_store::wordAt(store, c + 2);
+      c += 4;
+    } else {
+      ++pixels;
+      ++c;
+    }
+    runs += b == byteMarker || b == wordMarker ? 1 : 0;
+  }
+  pixels = std::min<uint64_t>(pixels, 64'000);
+  return (f.end - f.paletteSize) * pc::kPsPerSecond / speed.diskBytesPerSecond +
+         runs * speed.decodeRunPs + pixels * speed.decodePixelPs;
+}
+
+// The white title stands while both records are read from the disk and decoded, on each PC for
+// as long as its disk and processor take: the LoadPicture phases come that much after
+// ShowTitleCard, and the fade-out's first step waits for the retrace after the second.
+TEST(TitleCardShow, TheWhiteTitleHoldsWhileThePicturesAreReadAndDecoded) {
+  struct Case {
+    const char* speed;
+    int64_t heldRefreshes;  // from the refresh that shows level 63 to the one that shows 62
+  };
+  constexpr Case kCases[] = {{"486", 14}, {"386", 24}, {"pentium", 4}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.speed);
+    const testing_run::ScratchFolder folder;
+    testing_run::copyStoreInto(folder.path());
+    const auto result = testing_run::runUvra(
+        {"--headless", "--key", "400", "--speed", c.speed, "--trace", "t.jsonl"}, folder.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<uint64_t> phaseUs;
+    for (const testing_trace::TraceLine& line : testing_trace::readTrace(folder / "t.jsonl")) {
+      if (line.op == "ShowTitleCard" || line.op == "LoadPicture") phaseUs.push_back(line.t);
+    }
+    ASSERT_EQ(phaseUs.size(), 3u);
+    const std::vector<uint8_t> store = scratch::readBytes((folder / "UVRA.EXE").string());
+    const pc::SpeedProfile speed = *pc::findSpeedProfile(c.speed);
+    const size_t offsets[] = {uvra::kFirstRecordOffset, uvra::kSecondRecordOffset};
+    for (size_t r = 0; r < 2; ++r) {
+      SCOPED_TRACE(r + 1);
+      const auto tookUs =
+          static_cast<double>(loadingTime(store, offsets[r], speed) / pc::kPsPerMicrosecond);
+      // Each moment is in whole microseconds, rounded down.
+      EXPECT_NEAR(static_cast<double>(phaseUs[r + 1] - phaseUs[r]), tookUs, 1.0);
+    }
+
+    const TitleTrace trace = readTrace(folder / "t.jsonl");
+    ASSERT_EQ(trace.levels.size(), 1u + 63 + 63);
+    EXPECT_EQ(trace.refreshOfLevel[64] - trace.refreshOfLevel[63], c.heldRefreshes);
+    // The hold ends at the first retrace after the second picture is decoded.
+    const uint64_t loaded = pc::refreshAt(phaseUs[2] * pc::kPsPerMicrosecond);
+    EXPECT_EQ(trace.refreshOfLevel[64], static_cast<int64_t>(loaded) + 1);
   }
 }
 

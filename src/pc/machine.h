@@ -112,6 +112,14 @@ class Machine {
   void chargePortAccess() { advance(config_.speed.portAccessPs); }
   void chargeTransfer(uint32_t bytes, bool touchesVideo);
   void chargeSpin(uint32_t passes) { advance(config_.speed.spinPassPs * passes); }
+  // A DOS file read of bytes, at the disk's sustained rate.
+  void chargeDiskRead(uint32_t bytes) {
+    advance(uint64_t{bytes} * kPsPerSecond / config_.speed.diskBytesPerSecond);
+  }
+  // The picture decoder's work for runs and the pixels it wrote.
+  void chargeDecoding(uint32_t runs, uint32_t pixels) {
+    advance(config_.speed.decodeRunPs * runs + config_.speed.decodePixelPs * pixels);
+  }
 
   // The adapter's DAC or mode is about to change: in the beam scanout the rows drawn until now
   // are taken first.
