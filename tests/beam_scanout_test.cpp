@@ -100,7 +100,7 @@ TEST_F(BeamScanoutTest, ARefreshWithoutWritesIsTheRefreshPicture) {
   uvra::CopyScreen(ScreenTable.handle[2], uvra::DisplayScreen);
   const uint64_t quiet = pc::refreshAt(machine_.now()) + 1;
   advanceTo(pc::refreshStart(quiet));
-  // What the display shows in the refresh scanout: the adapter at the refresh's start.
+  // What the display shows in the refresh scanout: the adapter as the beam starts row 0.
   const std::vector<uint8_t> pixels(machine_.memory().video(),
                                     machine_.memory().video() + pc::kVideoBytes);
   const pc::DacRegisters dac = machine_.vga().dac();
@@ -123,7 +123,7 @@ TEST_F(BeamScanoutTest, ARefreshWithoutWritesIsTheRefreshPicture) {
     SetUp();
     uvra::SetPalette(palette);
     uvra::CopyScreen(ScreenTable.handle[2], uvra::DisplayScreen);
-    other.advance(pc::refreshStart(quiet) - other.now());
+    other.advance(pc::rowMoment(pc::refreshStart(quiet), 0) - other.now());
   }
   const auto crcOf = [quiet](const testing_pc::RecordingObserver& trace) {
     for (const testing_pc::Recorded& r : trace.events) {
@@ -299,6 +299,57 @@ TEST(BeamScanoutPanTest, ThePanTearsWhereItsCopiesMeetTheBeam) {
     }
     ASSERT_GT(pan, 50);
     EXPECT_GE(torn * 100, pan * c.tornPercentAtLeast) << torn << " of " << pan << " torn";
+  }
+}
+
+// Refresh n is the picture drawn between the n-th retrace and the next in both scanouts: a pan
+// frame copied to the display, then a refresh with no copy in flight, is handed over by both with
+// the same number, moment, pixels and DAC, and traced as the same Refresh line.
+TEST(BeamScanoutPanTest, APanRefreshWithNoCopyInFlightIsTheSameUnderBothScanouts) {
+  struct Seen {
+    Pictures::Picture picture;
+    testing_pc::Recorded line;
+  };
+  for (const pc::SpeedProfile& speed : pc::speedProfiles()) {
+    SCOPED_TRACE(speed.name);
+    std::vector<Seen> seen;
+    for (const pc::Scanout scanout : {pc::Scanout::Refresh, pc::Scanout::Beam}) {
+      pc::MachineConfig config = beamConfig();
+      config.speed = speed;
+      config.scanout = scanout;
+      pc::Machine machine(config);
+      const pc::ScopedMachine current(machine);
+      testing_pc::RecordingObserver trace;
+      machine.setObserver(&trace);
+      Pictures pictures(machine);
+      machine.setDisplayEnd(&pictures);
+      startShow();
+      uvra::Palette palette{};
+      for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i * 5 % 64);
+      uvra::SetPalette(palette);
+      uvra::ShowPanFrame(37);
+      // The copy has landed; the next refresh is drawn whole while nothing is written.
+      const uint64_t quiet = pc::refreshAt(machine.now()) + 1;
+      machine.advance(pc::refreshStart(quiet + 2) - machine.now());
+      const auto picture = std::find_if(pictures.seen.begin(), pictures.seen.end(),
+                                        [quiet](const auto& p) { return p.number == quiet; });
+      const auto line = std::find_if(trace.events.begin(), trace.events.end(), [quiet](auto& r) {
+        return r.op == "Refresh" && r.event.field("n") == static_cast<int64_t>(quiet);
+      });
+      ASSERT_NE(picture, pictures.seen.end());
+      ASSERT_NE(line, trace.events.end());
+      seen.push_back({*picture, *line});
+    }
+    const Seen& refresh = seen[0];
+    const Seen& beam = seen[1];
+    EXPECT_EQ(beam.picture.number, refresh.picture.number);
+    EXPECT_EQ(beam.picture.time, refresh.picture.time);
+    EXPECT_FALSE(beam.picture.banded);
+    EXPECT_TRUE(beam.picture.pixels == refresh.picture.pixels);
+    EXPECT_TRUE(beam.picture.rowDacs == refresh.picture.rowDacs);
+    EXPECT_EQ(beam.line.timeUs, refresh.picture.time / pc::kPsPerMicrosecond);
+    EXPECT_EQ(refresh.line.timeUs, refresh.picture.time / pc::kPsPerMicrosecond);
+    EXPECT_EQ(beam.line.event.field("crc32"), refresh.line.event.field("crc32"));
   }
 }
 

@@ -10,7 +10,10 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_file.h"
@@ -168,10 +171,9 @@ TEST_F(TitleCardTest, FadesStepThroughTheGreyLevelsOneARefresh) {
     EXPECT_EQ(observer_.ops({"Refresh"}), expectedOps);
 
     int level = c.firstLevel;
-    int64_t refresh = 0;
     int64_t lastRefresh = -1;
     for (const testing_pc::Recorded& r : observer_.events) {
-      if (r.op == "Refresh") refresh = r.event.field("n");
+      const int64_t refresh = observer_.refreshAt(r.timeUs);
       if (r.op == "Delay") {
         EXPECT_EQ(r.event.field("ms"), 10);
       }
@@ -204,16 +206,24 @@ struct TitleTrace {
 
 TitleTrace readTrace(const std::filesystem::path& path) {
   TitleTrace trace;
-  int64_t refresh = 0;
-  for (const std::string& line : testing_run::readLines(path)) {
-    const std::string op = testing_trace::opOf(line);
-    if (op == "Refresh") refresh = std::stoll(fieldOf(line, "n").value_or("-1"));
-    if (op == "SetColor" && fieldOf(line, "index") == "1") {
-      trace.levels.push_back(fieldOf(line, "rgb").value_or(""));
-      trace.refreshOfLevel.push_back(refresh);
+  const std::vector<testing_trace::TraceLine> lines = testing_trace::readTrace(path);
+  // A Refresh line comes once its picture is taken, after what the program did in it until then:
+  // the refresh under way at a moment is the latest to start at or before it.
+  std::vector<std::pair<uint64_t, int64_t>> refreshes;
+  for (const testing_trace::TraceLine& line : lines) {
+    if (line.op == "Refresh") refreshes.emplace_back(line.t, line.number("n").value_or(-1));
+  }
+  std::sort(refreshes.begin(), refreshes.end());
+  for (const testing_trace::TraceLine& line : lines) {
+    if (line.op == "SetColor" && line.field("index") == "1") {
+      trace.levels.push_back(line.field("rgb").value_or(""));
+      const auto after = std::upper_bound(
+          refreshes.begin(), refreshes.end(),
+          std::pair<uint64_t, int64_t>{line.t, std::numeric_limits<int64_t>::max()});
+      trace.refreshOfLevel.push_back(after == refreshes.begin() ? 0 : std::prev(after)->second);
     }
-    if (op == "ShowTitleCard") trace.showPhase = line;
-    if (op == "HideTitleCard") trace.hidePhase = line;
+    if (line.op == "ShowTitleCard") trace.showPhase = line.line;
+    if (line.op == "HideTitleCard") trace.hidePhase = line.line;
   }
   return trace;
 }
@@ -368,10 +378,11 @@ TEST(TitleCardShow, CapturedRefreshInTheFadeInShowsTheTitleInGrey) {
   ASSERT_EQ(trace.levels.size(), 1u + 63 + 63);
   ASSERT_EQ(trace.levels[32], "[32,32,32]");
 
-  // Level 32 is written during refresh n; refresh n + 1, captured as file n (000000.png is
-  // refresh 1), is the first to show it.
-  char name[16];
-  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(trace.refreshOfLevel[32]));
+  // Level 32 is written in the blanking of refresh n, right after its retrace, so refresh n,
+  // captured as file n - 1 (000000.png is refresh 1), shows it whole.
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld.png",
+                static_cast<long long>(trace.refreshOfLevel[32] - 1));
   const std::vector<uint8_t> rgb = readRgbPng(folder / "frames" / name);
   ASSERT_EQ(rgb.size(), title.size() * 3);
   constexpr uint8_t kGrey32 = (32 << 2) | (32 >> 4);  // level 32 in 8 bits
