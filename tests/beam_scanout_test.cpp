@@ -225,6 +225,20 @@ TEST_F(BeamScanoutTest, ADacWriteShowsFromTheRowDrawnAfterIt) {
   }
 }
 
+// A PC of its own for a pan test, made current, with its trace and its pictures kept, and the
+// show started on it.
+struct PanPc {
+  explicit PanPc(const pc::MachineConfig& config) : machine(config), current(machine) {
+    machine.setObserver(&trace);
+    machine.setDisplayEnd(&pictures);
+    startShow();
+  }
+  pc::Machine machine;
+  pc::ScopedMachine current;
+  testing_pc::RecordingObserver trace;
+  Pictures pictures{machine};
+};
+
 TEST(BeamScanoutPanTest, ThePanTearsWhereItsCopiesMeetTheBeam) {
   struct Case {
     const char* speed;
@@ -239,13 +253,9 @@ TEST(BeamScanoutPanTest, ThePanTearsWhereItsCopiesMeetTheBeam) {
     SCOPED_TRACE(c.speed);
     pc::MachineConfig config = beamConfig();
     config.speed = *pc::findSpeedProfile(c.speed);
-    pc::Machine machine(config);
-    const pc::ScopedMachine current(machine);
-    testing_pc::RecordingObserver trace;
-    machine.setObserver(&trace);
-    Pictures pictures(machine);
-    machine.setDisplayEnd(&pictures);
-    startShow();
+    PanPc show(config);
+    const testing_pc::RecordingObserver& trace = show.trace;
+    const Pictures& pictures = show.pictures;
     uvra::PanUntilKey();
     // The pictures the display memory held in turn: black, then each pan frame.
     std::vector<std::vector<uint8_t>> held{std::vector<uint8_t>(pc::kVideoBytes, 0)};
@@ -317,13 +327,10 @@ TEST(BeamScanoutPanTest, APanRefreshWithNoCopyInFlightIsTheSameUnderBothScanouts
       pc::MachineConfig config = beamConfig();
       config.speed = speed;
       config.scanout = scanout;
-      pc::Machine machine(config);
-      const pc::ScopedMachine current(machine);
-      testing_pc::RecordingObserver trace;
-      machine.setObserver(&trace);
-      Pictures pictures(machine);
-      machine.setDisplayEnd(&pictures);
-      startShow();
+      PanPc pan(config);
+      pc::Machine& machine = pan.machine;
+      const testing_pc::RecordingObserver& trace = pan.trace;
+      const Pictures& pictures = pan.pictures;
       uvra::Palette palette{};
       for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i * 5 % 64);
       uvra::SetPalette(palette);

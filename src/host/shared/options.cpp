@@ -296,8 +296,8 @@ void addShowOptions(CLI::App& app, Options& options, Given& entries) {
       ->group(kThePc)
       ->default_str(entries.speed);
   app.add_option("--scanout", entries.scanout,
-                 "how each refresh takes the picture from the PC: refresh, all of it at the "
-                 "refresh's start; beam, each row as the beam draws it, so that copies tear")
+                 "how each refresh takes the picture from the PC: refresh, all of it as the "
+                 "beam starts row 0; beam, each row as the beam draws it, so that copies tear")
       ->type_name("MODE")
       ->check(command_line::oneOf({"refresh", "beam"}))
       ->group(kThePc)
@@ -390,8 +390,8 @@ void addRecordingOptions(CLI::App& app, Options& options, Given& entries) {
           ->group(kRecording)
           ->default_str("none");
   app.add_flag("--frame-blend", options.frameBlend,
-               "each picture shown or recorded mixes, by time, the refreshes since the one "
-               "before")
+               "each picture shown or recorded mixes the light, by time, of the refreshes since "
+               "the one before")
       ->group(kRecording)
       ->default_str("off, the latest refresh");
 }
