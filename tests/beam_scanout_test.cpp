@@ -100,7 +100,7 @@ TEST_F(BeamScanoutTest, ARefreshWithoutWritesIsTheRefreshPicture) {
   uvra::CopyScreen(ScreenTable.handle[2], uvra::DisplayScreen);
   const uint64_t quiet = pc::refreshAt(machine_.now()) + 1;
   advanceTo(pc::refreshStart(quiet));
-  // What the display shows in the refresh scanout: the adapter at the refresh's start.
+  // What the display shows in the refresh scanout: the adapter as the beam starts row 0.
   const std::vector<uint8_t> pixels(machine_.memory().video(),
                                     machine_.memory().video() + pc::kVideoBytes);
   const pc::DacRegisters dac = machine_.vga().dac();
@@ -123,7 +123,7 @@ TEST_F(BeamScanoutTest, ARefreshWithoutWritesIsTheRefreshPicture) {
     SetUp();
     uvra::SetPalette(palette);
     uvra::CopyScreen(ScreenTable.handle[2], uvra::DisplayScreen);
-    other.advance(pc::refreshStart(quiet) - other.now());
+    other.advance(pc::rowMoment(pc::refreshStart(quiet), 0) - other.now());
   }
   const auto crcOf = [quiet](const testing_pc::RecordingObserver& trace) {
     for (const testing_pc::Recorded& r : trace.events) {
@@ -225,6 +225,20 @@ TEST_F(BeamScanoutTest, ADacWriteShowsFromTheRowDrawnAfterIt) {
   }
 }
 
+// A PC of its own for a pan test, made current, with its trace and its pictures kept, and the
+// show started on it.
+struct PanPc {
+  explicit PanPc(const pc::MachineConfig& config) : machine(config), current(machine) {
+    machine.setObserver(&trace);
+    machine.setDisplayEnd(&pictures);
+    startShow();
+  }
+  pc::Machine machine;
+  pc::ScopedMachine current;
+  testing_pc::RecordingObserver trace;
+  Pictures pictures{machine};
+};
+
 TEST(BeamScanoutPanTest, ThePanTearsWhereItsCopiesMeetTheBeam) {
   struct Case {
     const char* speed;
@@ -239,13 +253,9 @@ TEST(BeamScanoutPanTest, ThePanTearsWhereItsCopiesMeetTheBeam) {
     SCOPED_TRACE(c.speed);
     pc::MachineConfig config = beamConfig();
     config.speed = *pc::findSpeedProfile(c.speed);
-    pc::Machine machine(config);
-    const pc::ScopedMachine current(machine);
-    testing_pc::RecordingObserver trace;
-    machine.setObserver(&trace);
-    Pictures pictures(machine);
-    machine.setDisplayEnd(&pictures);
-    startShow();
+    PanPc show(config);
+    const testing_pc::RecordingObserver& trace = show.trace;
+    const Pictures& pictures = show.pictures;
     uvra::PanUntilKey();
     // The pictures the display memory held in turn: black, then each pan frame.
     std::vector<std::vector<uint8_t>> held{std::vector<uint8_t>(pc::kVideoBytes, 0)};
@@ -299,6 +309,54 @@ TEST(BeamScanoutPanTest, ThePanTearsWhereItsCopiesMeetTheBeam) {
     }
     ASSERT_GT(pan, 50);
     EXPECT_GE(torn * 100, pan * c.tornPercentAtLeast) << torn << " of " << pan << " torn";
+  }
+}
+
+// Refresh n is the picture drawn between the n-th retrace and the next in both scanouts: a pan
+// frame copied to the display, then a refresh with no copy in flight, is handed over by both with
+// the same number, moment, pixels and DAC, and traced as the same Refresh line.
+TEST(BeamScanoutPanTest, APanRefreshWithNoCopyInFlightIsTheSameUnderBothScanouts) {
+  struct Seen {
+    Pictures::Picture picture;
+    testing_pc::Recorded line;
+  };
+  for (const pc::SpeedProfile& speed : pc::speedProfiles()) {
+    SCOPED_TRACE(speed.name);
+    std::vector<Seen> seen;
+    for (const pc::Scanout scanout : {pc::Scanout::Refresh, pc::Scanout::Beam}) {
+      pc::MachineConfig config = beamConfig();
+      config.speed = speed;
+      config.scanout = scanout;
+      PanPc pan(config);
+      pc::Machine& machine = pan.machine;
+      const testing_pc::RecordingObserver& trace = pan.trace;
+      const Pictures& pictures = pan.pictures;
+      uvra::Palette palette{};
+      for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i * 5 % 64);
+      uvra::SetPalette(palette);
+      uvra::ShowPanFrame(37);
+      // The copy has landed; the next refresh is drawn whole while nothing is written.
+      const uint64_t quiet = pc::refreshAt(machine.now()) + 1;
+      machine.advance(pc::refreshStart(quiet + 2) - machine.now());
+      const auto picture = std::find_if(pictures.seen.begin(), pictures.seen.end(),
+                                        [quiet](const auto& p) { return p.number == quiet; });
+      const auto line = std::find_if(trace.events.begin(), trace.events.end(), [quiet](auto& r) {
+        return r.op == "Refresh" && r.event.field("n") == static_cast<int64_t>(quiet);
+      });
+      ASSERT_NE(picture, pictures.seen.end());
+      ASSERT_NE(line, trace.events.end());
+      seen.push_back({*picture, *line});
+    }
+    const Seen& refresh = seen[0];
+    const Seen& beam = seen[1];
+    EXPECT_EQ(beam.picture.number, refresh.picture.number);
+    EXPECT_EQ(beam.picture.time, refresh.picture.time);
+    EXPECT_FALSE(beam.picture.banded);
+    EXPECT_TRUE(beam.picture.pixels == refresh.picture.pixels);
+    EXPECT_TRUE(beam.picture.rowDacs == refresh.picture.rowDacs);
+    EXPECT_EQ(beam.line.timeUs, refresh.picture.time / pc::kPsPerMicrosecond);
+    EXPECT_EQ(refresh.line.timeUs, refresh.picture.time / pc::kPsPerMicrosecond);
+    EXPECT_EQ(beam.line.event.field("crc32"), refresh.line.event.field("crc32"));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "palette_writes.h"
+#include "pc/display_end.h"
 #include "transitions/closing.h"
 #include "video/adapter.h"
 #include "video/screens.h"
@@ -129,6 +130,80 @@ TEST_F(CloseScreenTest, PaletteKindsClearInTheDarkThenRestore) {
     }
     EXPECT_EQ(w.back(), scatteredPalette());
   }
+}
+
+// The refresh scanout takes each refresh as the beam starts row 0, 37 lines after the retrace:
+// through white, every fade pass, written in the blanking right after the wait for the retrace,
+// shows whole in the refresh it was written in, and the darkening's first refreshes, whose row 0
+// falls between two of its unsynchronised writes, are one grey all over.
+TEST_F(CloseScreenTest, ThroughWhiteEachFadePassShowsWholeInItsOwnRefresh) {
+  // Palette writes and refreshes in the order they happen, each with the clock.
+  struct Log final : pc::DisplayEnd {
+    struct Entry {
+      bool write;
+      pc::Picoseconds clock;
+      uint64_t number;               // a refresh's
+      pc::Picoseconds start;         // a refresh's retrace
+      std::vector<uint8_t> colours;  // a refresh's: the colour of each pixel, its DAC entry's red
+      Palette dac;
+    };
+    explicit Log(const pc::Machine& m) : machine(m) {}
+    void refresh(const pc::Frame& frame) override {
+      Entry& e =
+          entries.emplace_back(Entry{false, machine.now(), frame.number, frame.time, {}, {}});
+      std::copy(frame.dac.begin(), frame.dac.end(), e.dac.begin());
+      for (const uint8_t pixel : frame.pixels) e.colours.push_back(frame.dac[3 * pixel]);
+    }
+    const pc::Machine& machine;
+    std::vector<Entry> entries;
+  } log(machine_);
+  struct Writes final : pc::Observer {
+    explicit Writes(Log& l) : log(l) {}
+    [[nodiscard]] bool wantsDetail() const override { return true; }
+    void onEvent(uint64_t, const pc::Event& event) override {
+      if (event.op != "SetPalette") return;
+      Log::Entry& e = log.entries.emplace_back(Log::Entry{true, log.machine.now(), 0, 0, {}, {}});
+      std::copy_n(event.palette, e.dac.size(), e.dac.begin());
+    }
+    Log& log;
+  } writes(log);
+  uvra::SetGraphicsMode();
+  setTheStage(uvra::DisplayScreen);
+  machine_.setDisplayEnd(&log);
+  machine_.setObserver(&writes);
+
+  uvra::CloseScreen(uvra::DisplayScreen, kColour, 4);
+
+  int write = 0;
+  uint64_t lastFadeRefresh = 0;
+  int uniform = 0;
+  for (size_t i = 0; i < log.entries.size(); ++i) {
+    const Log::Entry& e = log.entries[i];
+    if (!e.write) {
+      // Taken once row 0's moment has come, 37 lines of 800 dots at 25.175 MHz after the retrace
+      // (at the end of the step that passed it), within the refresh.
+      EXPECT_GE(e.clock - e.start, 37 * 800 * pc::kPsPerSecond / 25'175'000) << e.number;
+      EXPECT_EQ(pc::refreshAt(e.clock), e.number);
+      const bool oneGrey = std::all_of(e.colours.begin(), e.colours.end(),
+                                       [&](uint8_t c) { return c == e.colours.front(); });
+      if (lastFadeRefresh != 0 && e.number > lastFadeRefresh && e.number <= lastFadeRefresh + 4) {
+        EXPECT_TRUE(oneGrey) << "refresh " << e.number << " of the darkening";
+        uniform += oneGrey;
+      }
+      continue;
+    }
+    ++write;
+    if (write > 31) continue;  // the last pass's refresh also catches the darkening's first write
+    SCOPED_TRACE(testing::Message() << "fade pass " << write - 1);
+    const auto next = std::find_if(log.entries.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                   log.entries.end(), [](const Log::Entry& f) { return !f.write; });
+    ASSERT_NE(next, log.entries.end());
+    EXPECT_EQ(next->number, pc::refreshAt(e.clock));  // the refresh it was written in
+    EXPECT_EQ(next->dac, e.dac);                      // whole
+    lastFadeRefresh = next->number + 1;
+  }
+  EXPECT_EQ(write, 98);
+  EXPECT_EQ(uniform, 4);
 }
 
 // Kinds 1 and 2 fill two lines a pass, one from each edge, and spin after each pass.

@@ -114,9 +114,10 @@ TEST_F(ConvertFrameTest, RowsLandAPitchApartAndThePaddingIsLeftAlone) {
   }
 }
 
-// A blend of pictures mixes each 8-bit channel on its own, by weight, rounded to the nearest:
-// whatever the layout, a channel the parts agree on (an opaque alpha) comes out as it was.
-TEST(ColourTest, AMixWeighsEachChannelOnItsOwn) {
+// A blend of pictures mixes the light of each 8-bit channel on its own, by weight, and gives the
+// level of that light rounded to the nearest: whatever the layout, a channel the parts agree on
+// (an opaque alpha) comes out as it was.
+TEST(ColourTest, AMixWeighsTheLightOfEachChannelOnItsOwn) {
   constexpr uint32_t kWhole = host::PixelMix::kWhole;
   struct Mix {
     const char* what;
@@ -130,17 +131,26 @@ TEST(ColourTest, AMixWeighsEachChannelOnItsOwn) {
        {0xFF80'40C0, 0xFF80'40C0, 0xFF80'40C0},
        {kWhole / 4, kWhole / 2, kWhole / 4},
        0xFF80'40C0},
-      {"black and white halved", {0xFF00'0000, 0xFFFF'FFFF}, {kWhole / 2, kWhole / 2}, 0xFF80'8080},
+      {"black and white halved", {0xFF00'0000, 0xFFFF'FFFF}, {kWhole / 2, kWhole / 2}, 0xFFBC'BCBC},
       {"a quarter of each channel",
        {0x0000'0000, 0xFFFF'FFFF},
        {3 * kWhole / 4, kWhole / 4},
-       0x4040'4040},
+       0x8989'8989},
       {"channels apart",
        {0x00FF'0000, 0x0000'FF00},
        {kWhole / 3, kWhole - kWhole / 3},
-       0x0055'AA00},
+       0x009C'D500},
   };
   host::PixelMix mix;
+  // Every level mixed with itself comes back as itself.
+  std::vector<uint32_t> levels(256);
+  for (uint32_t v = 0; v < 256; ++v) levels[v] = v * 0x0101'0101u;
+  mix.start(levels.size());
+  mix.add(levels, kWhole / 3);
+  mix.add(levels, kWhole - kWhole / 3);
+  std::vector<uint32_t> back(levels.size());
+  mix.finish(back);
+  EXPECT_EQ(back, levels);
   for (const Mix& c : kMixes) {
     SCOPED_TRACE(c.what);
     // A row of three pixels, the same in each, so that pixels don't bleed into each other.

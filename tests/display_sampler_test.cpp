@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <span>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/capture/screenshot.h"
+#include "host/shared/colour.h"
 #include "host/shared/frame_rate.h"
 #include "host/window/icon.h"
 #include "pc/dac_level.h"
@@ -219,6 +221,40 @@ TEST(DisplaySamplerTest, BlendWeighsTheRefreshesOfTheIntervalByTime) {
       ASSERT_EQ(sample.weight(*shown), largest);
     }
   }
+}
+
+// A blend mixes the light of its refreshes, as a screen's light adds up over the vblank: a white
+// refresh and a black one, each standing half the interval, give the linear-light mean, the
+// level whose light is half white's (188 of 255), not the mean of the levels (128).
+TEST(DisplaySamplerTest, ABlendOfWhiteAndBlackAtEqualWeightsHasTheLinearLightMean) {
+  host::DisplaySampler sampler(Sampling::Blend);
+  std::array<uint8_t, pc::kVideoBytes> pixels{};
+  pixels[1] = 1;  // one pixel in entry 1, the rest in entry 0
+  std::array<uint8_t, 768> white{};
+  white[3] = white[4] = white[5] = 63;
+  const std::array<uint8_t, 768> black{};
+  sampler.add({7, pc::refreshStart(7), pc::VideoMode::Graphics320, pixels, white});
+  sampler.add({8, pc::refreshStart(8), pc::VideoMode::Graphics320, pixels, black});
+  // An interval from the middle of refresh 7 to the middle of refresh 8.
+  const pc::Picoseconds previous = (pc::refreshStart(7) + pc::refreshStart(8)) / 2;
+  const pc::Picoseconds at = previous + (pc::refreshStart(9) - pc::refreshStart(7)) / 2;
+  const Sample sample = sampler.sample(previous, at);
+  ASSERT_EQ(sample.shares.size(), 2u);
+  const std::vector<uint32_t> weights = sample.weightsIn(host::PixelMix::kWhole);
+  EXPECT_NEAR(weights[0], host::PixelMix::kWhole / 2, 1);
+
+  host::PixelMix mix;
+  mix.start(pc::kVideoBytes);
+  std::vector<uint32_t> colours(pc::kVideoBytes);
+  for (size_t i = 0; i < sample.shares.size(); ++i) {
+    const host::HeldRefresh& refresh = sampler.refresh(sample.shares[i].refresh);
+    host::convertFrame(refresh.pixels, host::colourTableOf(refresh.dac, host::kArgb8888),
+                       colours.data());
+    mix.add(colours, weights[i]);
+  }
+  mix.finish(colours);
+  EXPECT_EQ(colours[1], 0xFFBC'BCBCu) << std::hex << colours[1];  // 188 in each channel
+  EXPECT_EQ(colours[0], 0xFF00'0000u) << std::hex << colours[0];  // black stays black
 }
 
 // However slow the display, the sampler holds no more pictures than one vblank shows: a pick

@@ -1,5 +1,7 @@
 // The machine clock: refreshes at 70.086 Hz with no drift, scripted keys on time (and keys
 // scheduled later in their order), frames handed over.
+#include <vector>
+
 #include "pc/display_timing.h"
 #include "pc_fixture.h"
 
@@ -23,20 +25,36 @@ TEST(MachineClockTest, RefreshesComeAt70086MillihertzWithoutDrift) {
   }
 }
 
-TEST(MachineClockTest, EachRefreshIsHandedOverOnceWithItsNumberAndTime) {
+// In the refresh scanout refresh n is handed over as the beam starts its row 0, 37 lines of 800
+// dots at 25.175 MHz after the n-th retrace, with the retrace's moment as its time.
+TEST(MachineClockTest, EachRefreshIsHandedOverOnceWithItsNumberAndTimeAsRowZeroStarts) {
   struct Frames final : pc::DisplayEnd {
-    std::vector<std::pair<uint64_t, pc::Picoseconds>> seen;
-    void refresh(const pc::Frame& frame) override { seen.emplace_back(frame.number, frame.time); }
-  } frames;
+    explicit Frames(const pc::Machine& m) : machine(m) {}
+    struct Seen {
+      uint64_t number;
+      pc::Picoseconds time;
+      pc::Picoseconds handedAt;
+    };
+    std::vector<Seen> seen;
+    void refresh(const pc::Frame& frame) override {
+      seen.push_back({frame.number, frame.time, machine.now()});
+    }
+    const pc::Machine& machine;
+  };
   pc::Machine machine;
+  Frames frames(machine);
   machine.setDisplayEnd(&frames);
-  machine.advance(pc::refreshStart(3) - 1);
+  constexpr pc::Picoseconds kRowZero = 37 * 800 * pc::kPsPerSecond / 25'175'000;
+  machine.advance(pc::refreshStart(3) + kRowZero - 1);
+  EXPECT_EQ(frames.seen.size(), 2u);
   machine.advance(1);
+  ASSERT_EQ(frames.seen.size(), 3u);
+  EXPECT_EQ(frames.seen.back().handedAt, pc::refreshStart(3) + kRowZero);
   machine.advance(pc::kPsPerSecond);
-  ASSERT_EQ(frames.seen.size(), 73u);  // refreshes 1 to 73 start within 1.0428 s
+  ASSERT_EQ(frames.seen.size(), 73u);  // row 0 of refreshes 1 to 73 within 1.0440 s
   for (size_t i = 0; i < frames.seen.size(); ++i) {
-    EXPECT_EQ(frames.seen[i].first, i + 1);
-    EXPECT_EQ(frames.seen[i].second, pc::refreshStart(i + 1));
+    EXPECT_EQ(frames.seen[i].number, i + 1);
+    EXPECT_EQ(frames.seen[i].time, pc::refreshStart(i + 1));
   }
 }
 

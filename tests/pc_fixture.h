@@ -41,6 +41,17 @@ class RecordingObserver final : public pc::Observer {
     return out;
   }
 
+  // The number of the refresh under way at timeUs: the latest Refresh at or before it. A Refresh
+  // comes once its picture is taken, after what happened in it until then, so it is found by its
+  // time, not its place.
+  [[nodiscard]] int64_t refreshAt(uint64_t timeUs) const {
+    int64_t number = 0;
+    for (const Recorded& r : events) {
+      if (r.op == "Refresh" && r.timeUs <= timeUs) number = std::max(number, r.event.field("n"));
+    }
+    return number;
+  }
+
   std::vector<Recorded> events;
 
  private:

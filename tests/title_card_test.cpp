@@ -6,16 +6,24 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_file.h"
+#include "pc/speed_profile.h"
 #include "pc/vga.h"
 #include "pc_fixture.h"
+#include "picture/store_format.h"
 #include "run_program.h"
+#include "scratch.h"
+#include "store_fields.h"
 #include "trace_reader.h"
 #include "video/adapter.h"
 
@@ -163,10 +171,9 @@ TEST_F(TitleCardTest, FadesStepThroughTheGreyLevelsOneARefresh) {
     EXPECT_EQ(observer_.ops({"Refresh"}), expectedOps);
 
     int level = c.firstLevel;
-    int64_t refresh = 0;
     int64_t lastRefresh = -1;
     for (const testing_pc::Recorded& r : observer_.events) {
-      if (r.op == "Refresh") refresh = r.event.field("n");
+      const int64_t refresh = observer_.refreshAt(r.timeUs);
       if (r.op == "Delay") {
         EXPECT_EQ(r.event.field("ms"), 10);
       }
@@ -199,16 +206,24 @@ struct TitleTrace {
 
 TitleTrace readTrace(const std::filesystem::path& path) {
   TitleTrace trace;
-  int64_t refresh = 0;
-  for (const std::string& line : testing_run::readLines(path)) {
-    const std::string op = testing_trace::opOf(line);
-    if (op == "Refresh") refresh = std::stoll(fieldOf(line, "n").value_or("-1"));
-    if (op == "SetColor" && fieldOf(line, "index") == "1") {
-      trace.levels.push_back(fieldOf(line, "rgb").value_or(""));
-      trace.refreshOfLevel.push_back(refresh);
+  const std::vector<testing_trace::TraceLine> lines = testing_trace::readTrace(path);
+  // A Refresh line comes once its picture is taken, after what the program did in it until then:
+  // the refresh under way at a moment is the latest to start at or before it.
+  std::vector<std::pair<uint64_t, int64_t>> refreshes;
+  for (const testing_trace::TraceLine& line : lines) {
+    if (line.op == "Refresh") refreshes.emplace_back(line.t, line.number("n").value_or(-1));
+  }
+  std::sort(refreshes.begin(), refreshes.end());
+  for (const testing_trace::TraceLine& line : lines) {
+    if (line.op == "SetColor" && line.field("index") == "1") {
+      trace.levels.push_back(line.field("rgb").value_or(""));
+      const auto after = std::upper_bound(
+          refreshes.begin(), refreshes.end(),
+          std::pair<uint64_t, int64_t>{line.t, std::numeric_limits<int64_t>::max()});
+      trace.refreshOfLevel.push_back(after == refreshes.begin() ? 0 : std::prev(after)->second);
     }
-    if (op == "ShowTitleCard") trace.showPhase = line;
-    if (op == "HideTitleCard") trace.hidePhase = line;
+    if (line.op == "ShowTitleCard") trace.showPhase = line.line;
+    if (line.op == "HideTitleCard") trace.hidePhase = line.line;
   }
   return trace;
 }
@@ -245,7 +260,8 @@ std::vector<uint8_t> readRgbPng(const std::filesystem::path& path) {
   return rgb;
 }
 
-// The title fades in and out over 63 refreshes each way, one level a refresh, on every PC.
+// The title fades in and out over 63 refreshes each way, one level a refresh, on every PC; between
+// the two it holds white while the pictures load (TheWhiteTitleHoldsWhileThePicturesAreRead...).
 TEST(TitleCardShow, FadesInAndOutOverSixtyThreeRefreshesEachAtEverySpeed) {
   const testing_font::Glyphs glyphs = testing_font::fileGlyphs();
   const Picture title = testing_font::titlePicture(glyphs, 0);
@@ -268,7 +284,7 @@ TEST(TitleCardShow, FadesInAndOutOverSixtyThreeRefreshesEachAtEverySpeed) {
       const int level = s <= 63 ? static_cast<int>(s) : 126 - static_cast<int>(s);
       const std::string grey = std::to_string(level);
       EXPECT_EQ(trace.levels[s], "[" + grey + "," + grey + "," + grey + "]") << "step " << s;
-      if (s > 1) {
+      if (s > 1 && s != 64) {
         EXPECT_EQ(trace.refreshOfLevel[s], trace.refreshOfLevel[s - 1] + 1) << "step " << s;
       }
     }
@@ -277,6 +293,75 @@ TEST(TitleCardShow, FadesInAndOutOverSixtyThreeRefreshesEachAtEverySpeed) {
     EXPECT_EQ(fieldOf(trace.showPhase, "dac_crc32"), dacCrcWithEntry1(63));
     EXPECT_EQ(fieldOf(trace.hidePhase, "display_crc32"), titleCrc);
     EXPECT_EQ(fieldOf(trace.hidePhase, "dac_crc32"), dacCrcWithEntry1(0));
+  }
+}
+
+// What loading one record costs on the machine clock, from the record's own bytes: every byte from
+// PaletteSize to the last packed one read from the disk, and the decoder's runs and pixels.
+pc::Picoseconds loadingTime(const std::vector<uint8_t>& store, size_t offset,
+                            const pc::SpeedProfile& speed) {
+  const testing_store::RecordFields f = testing_store::fieldsOf(store, offset);
+  const uint8_t byteMarker = store[f.byteRunMarker];
+  const uint8_t wordMarker = store[f.wordRunMarker];
+  uint64_t runs = 0;
+  uint64_t pixels = 0;
+  for (size_t c = f.packedPixels; c < f.end;) {
+    const uint8_t b = store[c];
+    if (b == byteMarker) {
+      pixels += store[c + 2];
+      c += 3;
+    } else if (b == wordMarker) {
+      pixels += testing_store::wordAt(store, c + 2);
+      c += 4;
+    } else {
+      ++pixels;
+      ++c;
+    }
+    runs += b == byteMarker || b == wordMarker ? 1 : 0;
+  }
+  pixels = std::min<uint64_t>(pixels, 64'000);
+  return (f.end - f.paletteSize) * pc::kPsPerSecond / speed.diskBytesPerSecond +
+         runs * speed.decodeRunPs + pixels * speed.decodePixelPs;
+}
+
+// The white title stands while both records are read from the disk and decoded, on each PC for
+// as long as its disk and processor take: the LoadPicture phases come that much after
+// ShowTitleCard, and the fade-out's first step waits for the retrace after the second.
+TEST(TitleCardShow, TheWhiteTitleHoldsWhileThePicturesAreReadAndDecoded) {
+  struct Case {
+    const char* speed;
+    int64_t heldRefreshes;  // from the refresh that shows level 63 to the one that shows 62
+  };
+  constexpr Case kCases[] = {{"486", 14}, {"386", 24}, {"pentium", 4}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.speed);
+    const testing_run::ScratchFolder folder;
+    testing_run::copyStoreInto(folder.path());
+    const auto result = testing_run::runUvra(
+        {"--headless", "--key", "400", "--speed", c.speed, "--trace", "t.jsonl"}, folder.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<uint64_t> phaseUs;
+    for (const testing_trace::TraceLine& line : testing_trace::readTrace(folder / "t.jsonl")) {
+      if (line.op == "ShowTitleCard" || line.op == "LoadPicture") phaseUs.push_back(line.t);
+    }
+    ASSERT_EQ(phaseUs.size(), 3u);
+    const std::vector<uint8_t> store = scratch::readBytes((folder / "UVRA.EXE").string());
+    const pc::SpeedProfile speed = *pc::findSpeedProfile(c.speed);
+    const size_t offsets[] = {uvra::kFirstRecordOffset, uvra::kSecondRecordOffset};
+    for (size_t r = 0; r < 2; ++r) {
+      SCOPED_TRACE(r + 1);
+      const auto tookUs =
+          static_cast<double>(loadingTime(store, offsets[r], speed) / pc::kPsPerMicrosecond);
+      // Each moment is in whole microseconds, rounded down.
+      EXPECT_NEAR(static_cast<double>(phaseUs[r + 1] - phaseUs[r]), tookUs, 1.0);
+    }
+
+    const TitleTrace trace = readTrace(folder / "t.jsonl");
+    ASSERT_EQ(trace.levels.size(), 1u + 63 + 63);
+    EXPECT_EQ(trace.refreshOfLevel[64] - trace.refreshOfLevel[63], c.heldRefreshes);
+    // The hold ends at the first retrace after the second picture is decoded.
+    const uint64_t loaded = pc::refreshAt(phaseUs[2] * pc::kPsPerMicrosecond);
+    EXPECT_EQ(trace.refreshOfLevel[64], static_cast<int64_t>(loaded) + 1);
   }
 }
 
@@ -293,10 +378,11 @@ TEST(TitleCardShow, CapturedRefreshInTheFadeInShowsTheTitleInGrey) {
   ASSERT_EQ(trace.levels.size(), 1u + 63 + 63);
   ASSERT_EQ(trace.levels[32], "[32,32,32]");
 
-  // Level 32 is written during refresh n; refresh n + 1, captured as file n (000000.png is
-  // refresh 1), is the first to show it.
-  char name[16];
-  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(trace.refreshOfLevel[32]));
+  // Level 32 is written in the blanking of refresh n, right after its retrace, so refresh n,
+  // captured as file n - 1 (000000.png is refresh 1), shows it whole.
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld.png",
+                static_cast<long long>(trace.refreshOfLevel[32] - 1));
   const std::vector<uint8_t> rgb = readRgbPng(folder / "frames" / name);
   ASSERT_EQ(rgb.size(), title.size() * 3);
   constexpr uint8_t kGrey32 = (32 << 2) | (32 >> 4);  // level 32 in 8 bits

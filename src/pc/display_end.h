@@ -14,7 +14,7 @@ namespace pc {
 
 // How a refresh's picture is taken from the adapter.
 enum class Scanout : uint8_t {
-  Refresh,  // the whole picture at the refresh's start: no copy ever tears
+  Refresh,  // the whole picture as the beam starts row 0: no copy ever tears
   Beam,     // each row at the moment the beam draws it, as the monitor got it
 };
 
@@ -25,10 +25,12 @@ inline constexpr std::array<uint8_t, 768> kBlankDac{};
 // One refresh as the monitor receives it: the pixels and the palette taken at the same moment,
 // or in the beam scanout each row at its own moment.
 struct Frame {
-  // Refresh number from power-on. The first handed over is 1; in the beam scanout a refresh is
-  // handed over when it has been drawn, at the start of the next, so the first is 0.
+  // Refresh number from power-on: refresh n is the picture drawn between the n-th retrace and the
+  // next, in both scanouts. The refresh scanout hands it over as the beam starts its row 0, 37
+  // lines after the retrace, the first being 1; the beam scanout once drawn, at the start of the
+  // next, the first being 0.
   uint64_t number = 0;
-  Picoseconds time = 0;  // when the refresh started
+  Picoseconds time = 0;  // when the refresh started: its retrace
   VideoMode mode = VideoMode::Text80x25;
   // In the graphics mode the video memory and the DAC; in the text mode (which this PC shows
   // cleared) all zero, a black screen.
@@ -50,8 +52,8 @@ struct Frame {
 class DisplayEnd {
  public:
   virtual ~DisplayEnd() = default;
-  // Called at the start of each refresh. May press keys on the machine, or end the program with
-  // Machine::exitProgram.
+  // Called for each refresh as it is handed over (see Frame::number). May press keys on the
+  // machine, or end the program with Machine::exitProgram.
   virtual void refresh(const Frame& frame) = 0;
   // Whether the refresh numbered number needs its CRC-32 in its frame; the machine computes it
   // once for the trace and the display end.

@@ -93,8 +93,16 @@ uint8_t Machine::portIn(uint16_t port) {
   }
   // With an access shorter than the retrace, as on every profile, the only refresh that starts
   // before the last of these reads ends is the one the status changes at, handled at the end of
-  // that read as read by read; a scripted key on the way goes into the buffer in the same order.
-  advance(access * reads);
+  // that read as read by read. Any other event on the way (a refresh's row 0 taken, a scripted
+  // key) happens at the end of the read it falls in, as read by read, so a display end handed a
+  // refresh sees the same clock.
+  Picoseconds left = access * reads;
+  while (nextEvent_ > now_ && nextEvent_ - now_ < left) {
+    const Picoseconds upTo = (nextEvent_ - now_ + access - 1) / access * access;
+    advance(upTo);
+    left -= upTo;
+  }
+  advance(left);
   polledAt_ = now_;
   polledStatus_ = value;
   return value;
@@ -139,14 +147,24 @@ void Machine::scheduleKey(const ScriptedKey& key) {
 void Machine::serviceEvents() {
   for (;;) {
     const Picoseconds keyAt = nextKey_ < config_.keys.size() ? config_.keys[nextKey_].at : kNever;
-    const Picoseconds refreshAt = refreshStart(nextRefresh_);
-    const Picoseconds first = std::min(keyAt, refreshAt);
+    const Picoseconds retraceAt = refreshStart(nextRefresh_);
+    const Picoseconds takeAt = toTake_ ? rowMoment(refreshStart(*toTake_), 0) : kNever;
+    const Picoseconds first = std::min({keyAt, retraceAt, takeAt});
     if (first > now_) break;
-    if (keyAt <= refreshAt) {
+    if (keyAt == first) {
       pressKey(config_.keys[nextKey_++].key);
+    } else if (takeAt == first) {
+      const uint64_t number = *toTake_;
+      toTake_.reset();
+      present(number, refreshStart(number));
     } else {
-      refreshStartedAt_ = refreshAt;
-      present(nextRefresh_++, refreshAt);
+      refreshStartedAt_ = retraceAt;
+      const uint64_t number = nextRefresh_++;
+      if (beam_ != nullptr) {
+        present(number, retraceAt);
+      } else {
+        toTake_ = number;  // its picture is taken as the beam starts row 0
+      }
     }
   }
   scheduleNextEvent();
@@ -154,27 +172,29 @@ void Machine::serviceEvents() {
 
 void Machine::scheduleNextEvent() {
   const Picoseconds keyAt = nextKey_ < config_.keys.size() ? config_.keys[nextKey_].at : kNever;
-  nextEvent_ = std::min(keyAt, refreshStart(nextRefresh_));
+  const Picoseconds takeAt = toTake_ ? rowMoment(refreshStart(*toTake_), 0) : kNever;
+  nextEvent_ = std::min({keyAt, refreshStart(nextRefresh_), takeAt});
 }
 
 void Machine::present(uint64_t number, Picoseconds at) {
   if (beam_ != nullptr) {
     // The refresh that ends here has been drawn: it is handed over whole, and the next begins.
     beam_->takeRowsUpTo(at, vga_);
-    handOver(beam_->frame(vga_.mode()), at);
+    handOver(beam_->frame(vga_.mode()));
     beam_->begin(number, at);
     return;
   }
+  // The beam starts row 0: the video memory and the DAC as they stand now are what it draws, so
+  // a palette written in the blanking after the retrace shows whole in this refresh.
   const bool graphics = vga_.mode() == VideoMode::Graphics320;
   handOver(
       Frame{number, at, vga_.mode(),
             std::span<const uint8_t, kVideoBytes>(graphics ? memory_.video() : kBlankPixels.data(),
                                                   kVideoBytes),
-            std::span<const uint8_t, 768>(graphics ? vga_.dac().data() : kBlankDac.data(), 768)},
-      at);
+            std::span<const uint8_t, 768>(graphics ? vga_.dac().data() : kBlankDac.data(), 768)});
 }
 
-void Machine::handOver(const Frame& frame, Picoseconds at) {
+void Machine::handOver(const Frame& frame) {
   ++refreshesShown_;
   Frame given = frame;
   if (checksums_ || (display_ != nullptr && display_->wantsCrc(frame.number))) {
@@ -190,7 +210,9 @@ void Machine::handOver(const Frame& frame, Picoseconds at) {
   if (checksums_) {
     Event event{.op = "Refresh"};
     event.with("n", static_cast<int64_t>(frame.number)).withHex("crc32", *given.crc);
-    observer_->onEvent(at / kPsPerMicrosecond, event);
+    // At the refresh's own moment, its retrace, in both scanouts: the line comes once the picture
+    // is known, after what the program did in the refresh before it was taken.
+    observer_->onEvent(frame.time / kPsPerMicrosecond, event);
   }
   if (display_ != nullptr) display_->refresh(given);
 }

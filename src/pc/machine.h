@@ -109,6 +109,14 @@ class Machine {
   void chargePortAccess() { advance(config_.speed.portAccessPs); }
   void chargeTransfer(uint32_t bytes, bool touchesVideo);
   void chargeSpin(uint32_t passes) { advance(config_.speed.spinPassPs * passes); }
+  // A DOS file read of bytes, at the disk's sustained rate.
+  void chargeDiskRead(uint32_t bytes) {
+    advance(uint64_t{bytes} * kPsPerSecond / config_.speed.diskBytesPerSecond);
+  }
+  // The picture decoder's work for runs and the pixels it wrote.
+  void chargeDecoding(uint32_t runs, uint32_t pixels) {
+    advance(config_.speed.decodeRunPs * runs + config_.speed.decodePixelPs * pixels);
+  }
 
   // The adapter's DAC or mode is about to change: in the beam scanout the rows drawn until now
   // are taken first.
@@ -151,8 +159,11 @@ class Machine {
   // after the refresh that showed it), so the bytes checksummed last are kept and compared
   // first, at a tenth of the checksum's cost.
   [[nodiscard]] uint32_t screenCrc(const uint8_t* pixels);
+  // Takes the picture of refresh number, which started at `at`, and hands it over: in the refresh
+  // scanout as the beam starts its row 0, in the beam scanout (with the refresh just drawn) at the
+  // retrace.
   void present(uint64_t number, Picoseconds at);
-  void handOver(const Frame& frame, Picoseconds at);
+  void handOver(const Frame& frame);
   void scheduleNextEvent();
 
   MachineConfig config_;
@@ -174,6 +185,8 @@ class Machine {
   Picoseconds nextEvent_ = 0;
   Picoseconds refreshStartedAt_ = 0;
   uint64_t nextRefresh_ = 1;
+  // In the refresh scanout, the refresh whose retrace has begun and whose row 0 is still to come.
+  std::optional<uint64_t> toTake_;
   uint64_t refreshesShown_ = 0;
   size_t nextKey_ = 0;
   std::unique_ptr<std::array<uint8_t, kVideoBytes>> lastChecksummed_;

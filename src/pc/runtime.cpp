@@ -42,6 +42,7 @@ void SeekFile(FileHandle file, uint32_t offset, CallSite site) {
 
 void ReadFile(FileHandle file, uint8_t* into, uint16_t count, CallSite site) {
   const auto read = machine().files().read(file, into, count);
+  machine().chargeDiskRead(read.bytes);
   if (read.error != pc::DosError::None) stopOnDosError(read.error, site);
   if (read.bytes < count) RunError(kReadPastEnd, site);
 }
@@ -49,6 +50,10 @@ void ReadFile(FileHandle file, uint8_t* into, uint16_t count, CallSite site) {
 void CloseFile(FileHandle file, CallSite site) {
   const auto error = machine().files().close(file);
   if (error != pc::DosError::None) stopOnDosError(error, site);
+}
+
+void ChargeDecoding(uint32_t runs, uint32_t pixels) {
+  machine().chargeDecoding(runs, pixels);
 }
 
 uint8_t* GetMem(uint16_t bytes, CallSite site) {

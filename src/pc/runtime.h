@@ -28,10 +28,15 @@ inline constexpr uint8_t kHeapOverflow = 203;  // the heap cannot supply a block
 [[nodiscard]] FileHandle OpenFile(const std::string& name, CallSite site);
 // Positions to an absolute byte offset; stops with the DOS error number on failure.
 void SeekFile(FileHandle file, uint32_t offset, CallSite site);
-// Reads exactly count bytes; stops with 100 when fewer come, or with the DOS error number.
+// Reads exactly count bytes, taking the disk's time for those that come; stops with 100 when
+// fewer come, or with the DOS error number.
 void ReadFile(FileHandle file, uint8_t* into, uint16_t count, CallSite site);
 // Closes the file; stops with the DOS error number on failure.
 void CloseFile(FileHandle file, CallSite site);
+
+// The time the picture decoder's loop takes for runs and the pixels it wrote, at the processor's
+// speed.
+void ChargeDecoding(uint32_t runs, uint32_t pixels);
 
 // A block of bytes from the heap, starting on a paragraph of its own; stops with 203 when the
 // heap cannot supply it.

@@ -15,6 +15,9 @@ struct SpeedProfile {
   uint64_t videoBytesPerSecond;   // moves and fills that touch video memory
   uint64_t systemBytesPerSecond;  // moves and fills in system memory only
   uint64_t portAccessPs;          // one IN or OUT instruction
+  uint64_t diskBytesPerSecond;    // a DOS file read: the disk's sustained transfer rate
+  uint64_t decodeRunPs;           // the picture decoder's work for one run, beyond its pixels
+  uint64_t decodePixelPs;         // the picture decoder's work for one pixel it writes
 };
 
 // Every profile the machine knows, the default first.

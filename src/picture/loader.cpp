@@ -163,12 +163,13 @@ uint16_t CountLiterals(const uint8_t* from, uint16_t limit, uint8_t byteMarker,
 
 Palette PicturePalette;
 
-void DecodePackedPixels(const uint8_t* packed, uint16_t size, uint8_t byteMarker,
-                        uint8_t wordMarker, uint8_t layout, Screen screen) {
+DecodedItems DecodePackedPixels(const uint8_t* packed, uint16_t size, uint8_t byteMarker,
+                                uint8_t wordMarker, uint8_t layout, Screen screen) {
   uint8_t* pixels = ScreenBytes(screen);
   const bool rows = layout == kRowLayout;
   uint16_t c = 0;  // bytes of packed consumed
   uint16_t p = 0;  // the next pixel index, never past 64,000
+  uint32_t runs = 0;
   // A size of 0 holds no item at all.
   while (c < size && p < kPicturePixels) {
     if (packed[c] != byteMarker && packed[c] != wordMarker) {
@@ -182,12 +183,12 @@ void DecodePackedPixels(const uint8_t* packed, uint16_t size, uint8_t byteMarker
       c = static_cast<uint16_t>(c + literals);
       p = static_cast<uint16_t>(p + literals);
       // What follows the literals, if anything, is a marker.
-      if (c == size || p == kPicturePixels) return;
+      if (c == size || p == kPicturePixels) return {runs, p};
     }
     const uint8_t b = packed[c++];
     // Equal markers start byte runs.
     const uint16_t countBytes = b == byteMarker ? 1 : 2;
-    if (size - c < 1 + countBytes) return;  // the run would reach past the last byte
+    if (size - c < 1 + countBytes) return {runs, p};  // the run would reach past the last byte
     const uint8_t colour = packed[c++];
     uint16_t count = packed[c++];
     if (countBytes == 2) count = static_cast<uint16_t>(count | packed[c++] << 8);
@@ -195,7 +196,9 @@ void DecodePackedPixels(const uint8_t* packed, uint16_t size, uint8_t byteMarker
     count = std::min<uint16_t>(count, static_cast<uint16_t>(kPicturePixels - p));
     WriteRun(pixels, rows, p, count, colour);
     p = static_cast<uint16_t>(p + count);
+    ++runs;
   }
+  return {runs, p};
 }
 
 void LoadPicture(const std::string& fileName, uint32_t offset, Screen screen) {
@@ -213,7 +216,9 @@ void LoadPicture(const std::string& fileName, uint32_t offset, Screen screen) {
   const uint16_t packedSize = ReadWord(file, kPackedSizeRead);
   uint8_t* packed = rt::GetMem(packedSize, kPackedBlockGet);
   rt::ReadFile(file, packed, packedSize, kPackedPixelsRead);
-  DecodePackedPixels(packed, packedSize, byteMarker, wordMarker, layout, screen);
+  const DecodedItems decoded =
+      DecodePackedPixels(packed, packedSize, byteMarker, wordMarker, layout, screen);
+  rt::ChargeDecoding(decoded.runs, decoded.pixels);
   rt::FreeMem(packed, packedSize);
   rt::CloseFile(file, kCloseCall);
 }

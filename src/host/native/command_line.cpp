@@ -332,8 +332,8 @@ void addRecordingOptions(CLI::App& app, Options& options, Given& entries) {
           ->group(kRecording)
           ->default_str("none");
   app.add_flag("--frame-blend", options.frameBlend,
-               "each picture shown or recorded mixes, by time, the refreshes since the one "
-               "before")
+               "each picture shown or recorded mixes the light, by time, of the refreshes since "
+               "the one before")
       ->group(kRecording)
       ->default_str("off, the latest refresh");
 }

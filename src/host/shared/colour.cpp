@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -115,22 +116,63 @@ pc::Frame withSingleDac(const pc::Frame& frame, IndexedPicture& scratch) {
   return single;
 }
 
+namespace {
+
+// Light in 15 bits: a whole part of kWhole times the brightest level stays within 32 bits, and
+// the darkest steps of the curve (about 10 units apart) stay apart.
+constexpr uint32_t kLinearOne = (1 << 15) - 1;
+
+// The sRGB curve, from a level of 0-1 on the screen to its light, and back.
+double lightOf(double level) {
+  return level <= 0.04045 ? level / 12.92 : std::pow((level + 0.055) / 1.055, 2.4);
+}
+double levelOf(double light) {
+  return light <= 0.0031308 ? light * 12.92 : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+}
+
+// The light of each 8-bit level, and the 8-bit level nearest each amount of light; each level
+// comes back as itself.
+struct LightTables {
+  std::array<uint16_t, 256> light{};
+  std::array<uint8_t, kLinearOne + 1> level{};
+  LightTables() {
+    for (uint32_t v = 0; v < light.size(); ++v) {
+      light[v] = static_cast<uint16_t>(std::lround(lightOf(v / 255.0) * kLinearOne));
+    }
+    for (uint32_t l = 0; l < level.size(); ++l) {
+      level[l] = static_cast<uint8_t>(std::lround(levelOf(double(l) / kLinearOne) * 255));
+    }
+  }
+};
+
+const LightTables& lightTables() {
+  static const LightTables tables;
+  return tables;
+}
+
+}  // namespace
+
 void PixelMix::start(std::size_t pixels) {
   sums_.assign(pixels * 4, 0);
 }
 
 void PixelMix::add(std::span<const uint32_t> picture, uint32_t weight) {
+  const std::array<uint16_t, 256>& light = lightTables().light;
   for (std::size_t p = 0; p < picture.size(); ++p) {
     const uint32_t pixel = picture[p];
-    for (std::size_t c = 0; c < 4; ++c) sums_[4 * p + c] += weight * (pixel >> (8 * c) & 0xFF);
+    for (std::size_t c = 0; c < 4; ++c) sums_[4 * p + c] += weight * light[pixel >> (8 * c) & 0xFF];
   }
 }
 
 void PixelMix::finish(std::span<uint32_t> out) const {
   constexpr uint32_t kHalf = kWhole / 2;
+  const std::array<uint8_t, kLinearOne + 1>& level = lightTables().level;
   for (std::size_t p = 0; p < out.size(); ++p) {
     uint32_t pixel = 0;
-    for (std::size_t c = 0; c < 4; ++c) pixel |= (sums_[4 * p + c] + kHalf) >> 16 << (8 * c);
+    for (std::size_t c = 0; c < 4; ++c) {
+      const uint32_t light = std::min((sums_[4 * p + c] + kHalf) >> 16, kLinearOne);
+      pixel |= uint32_t{level[light]} << (8 * c);
+    }
     out[p] = pixel;
   }
 }

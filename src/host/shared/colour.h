@@ -62,10 +62,11 @@ void singleDacOf(const pc::Frame& frame, IndexedPicture& out);
 // scratch.
 [[nodiscard]] pc::Frame withSingleDac(const pc::Frame& frame, IndexedPicture& scratch);
 
-// Mixes pictures of 32-bit pixels by weight, each of the four 8-bit channels on its own, so that
-// it serves every channel layout; an opaque alpha stays opaque. Weights are in kWhole's and the
-// parts of one mix add up to exactly kWhole, so a colour that is the same in every part comes out
-// as it was.
+// Mixes pictures of 32-bit pixels by weight in linear light, as the screen's light adds up over
+// time: each of the four 8-bit channels on its own through the sRGB curve, summed, and back
+// through its inverse, so that it serves every channel layout; an opaque alpha stays opaque.
+// Weights are in kWhole's and the parts of one mix add up to exactly kWhole, so a colour that is
+// the same in every part comes out as it was; white and black in halves give 188, not 128.
 class PixelMix {
  public:
   static constexpr uint32_t kWhole = 1 << 16;
@@ -77,7 +78,7 @@ class PixelMix {
   void finish(std::span<uint32_t> out) const;
 
  private:
-  std::vector<uint32_t> sums_;  // four channels a pixel, weighted, added up
+  std::vector<uint32_t> sums_;  // four channels a pixel, their light weighted, added up
 };
 
 }  // namespace host

@@ -102,8 +102,8 @@ std::vector<Setting> makeSettings() {
        "the PC to emulate, which sets how long each step of the show takes: " + speeds,
        std::string(pc::defaultSpeedProfile().name), false, takeSpeed},
       {"scanout", "scanout", "MODE", SettingGroup::ThePc,
-       "how each refresh takes the picture from the PC: refresh, all of it at the refresh's "
-       "start; beam, each row as the beam draws it, so that copies tear",
+       "how each refresh takes the picture from the PC: refresh, all of it as the beam starts "
+       "row 0; beam, each row as the beam draws it, so that copies tear",
        "refresh", false, takeScanout},
       {"heap", "heap", "BYTES", SettingGroup::ThePc,
        "bytes of memory the program may allocate, at most " + std::to_string(pc::kMaxHeapBytes),
