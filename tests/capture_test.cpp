@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/gif_capture.h"
+#include "host/capture/gif.h"
 #include "host/capture/progress_line.h"
 #include "host/capture/scale.h"
 #include "host/shared/colour.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "host/capture/gif_capture.h"
+#include "host/capture/gif.h"
 #include "host/capture/png_frames.h"
-#include "host/capture/video_capture.h"
+#include "host/capture/video.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/capture/gif_capture.h"
+#include "host/capture/gif.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>

@@ -1,4 +1,4 @@
-#include "host/capture/video_capture.h"
+#include "host/capture/video.h"
 
 #include <fcntl.h>
 #include <poll.h>
