@@ -1,7 +1,8 @@
 # Where `cmake --install` puts uvra, laid out as a desktop expects:
 #   bin/uvra                        a launcher: runs the show with the installed store, from anywhere
 #   bin/uvra-pack                   the packer, to make an intro of one's own pictures
-#   libexec/uvra/uvra               the show itself, and its window's module uvra-window.so
+#   libexec/uvra/uvra               the show itself, and its modules uvra-window.so and
+#                                   uvra-pictures.so
 #   share/uvra/UVRA.EXE             its picture store
 #   share/applications/org.example.uvra.desktop, share/icons/hicolor/NxN/apps/uvra.png
 #   share/metainfo/org.example.uvra.metainfo.xml   what software centres list
@@ -83,8 +84,9 @@ if(UVRA_INSTALL_STRIP)
   install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)\n  set(CMAKE_INSTALL_DO_STRIP TRUE)\nendif()")
 endif()
 install(TARGETS uvra RUNTIME DESTINATION ${UVRA_INSTALL_PROGRAM_DIR})
-# The window's module lies beside the show, which loads it from there when it opens a window.
-install(TARGETS uvra-window LIBRARY DESTINATION ${UVRA_INSTALL_PROGRAM_DIR})
+# The show's modules lie beside it, which loads them from there: the window's when it opens one,
+# the photo pipeline's to play --pictures.
+install(TARGETS uvra-window uvra-pictures LIBRARY DESTINATION ${UVRA_INSTALL_PROGRAM_DIR})
 install(PROGRAMS ${UVRA_MADE_DIR}/uvra DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET uvra-pack)
   install(TARGETS uvra-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

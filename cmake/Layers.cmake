@@ -100,9 +100,13 @@ target_compile_options(uvra_pack_coder PRIVATE ${UVRA_WARNINGS})
 target_link_libraries(uvra_pack_coder PUBLIC uvra_program)
 file(GLOB UVRA_PACK_SOURCES CONFIGURE_DEPENDS src/pack/*.cpp)
 list(REMOVE_ITEM UVRA_PACK_SOURCES ${UVRA_PACK_CODER_SOURCES})
+# The entry of the show's module of the photo pipeline (uvra-pictures.so) is the module's alone.
+list(FILTER UVRA_PACK_SOURCES EXCLUDE REGEX "/module\\.cpp$")
 add_library(uvra_pack STATIC ${UVRA_PACK_SOURCES})
 target_compile_options(uvra_pack PRIVATE ${UVRA_WARNINGS})
 # The decoder's own code is the library's, not ours to keep free of warnings.
 set_source_files_properties(src/pack/stb_image_decoder.cpp PROPERTIES COMPILE_OPTIONS -w)
+# Position-independent, so that the show's module of the photo pipeline holds them whole.
+set_target_properties(uvra_pack uvra_pack_coder PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(uvra_pack PUBLIC uvra_pack_coder uvra_png PNG::PNG PkgConfig::STB
                                        PkgConfig::IMAGEQUANT PkgConfig::EXIF)

@@ -90,10 +90,12 @@ trap 'rm -rf "$away"' EXIT
   fail "the installed uvra, run from an empty folder, exited with $?"
 [ -z "$(ls -A "$away")" ] || fail "the installed uvra left files in the folder it ran from"
 "$root/usr/games/uvra-pack" --help >/dev/null || fail "the installed uvra-pack --help failed"
-# The show opens its window through the module beside it, which must be there and link.
-module="$root/usr/libexec/uvra/uvra-window.so"
-[ -f "$module" ] || fail "the window's module is not beside the show: $module"
-! ldd "$module" | grep -q "not found" || fail "the window's module lacks a library: $(ldd "$module")"
+# The show opens its window and packs --pictures through the modules beside it, which must be
+# there and find their libraries.
+for module in "$root"/usr/libexec/uvra/uvra-{window,pictures}.so; do
+  [ -f "$module" ] || fail "a module of the show is not beside it: $module"
+  ! ldd "$module" | grep -q "not found" || fail "$module lacks a library: $(ldd "$module")"
+done
 
 # Every program has its manual page, compressed, and man reads each without a warning.
 for program in "$root"/usr/games/* "$root"/usr/bin/*; do

@@ -4,11 +4,11 @@
 
 #include "host/native/command_line.h"
 #include "host/native/data_folder.h"
+#include "host/native/modules.h"
 #include "host/native/output_paths.h"
 #include "host/native/pictures_folder.h"
 #include "host/native/show.h"
 #include "host/native/stop_signals.h"
-#include "host/native/window_module.h"
 #include "host/shared/stop_request.h"
 
 int main(int argc, char** argv) {

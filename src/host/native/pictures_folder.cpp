@@ -15,14 +15,12 @@
 #include <string>
 #include <system_error>
 
+#include "host/native/modules.h"
 #include "host/shared/stop_request.h"
-#include "pack/files.h"
 #include "picture/store_format.h"
 
 namespace host {
 namespace {
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // In the packing process: packs the pictures into the folder, tells what the packer chose on
 // standard error, and tells why it could not, if it could not, through toParent; never returns.
@@ -36,7 +34,7 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
     request.pictures = options.pictures;
     request.panorama = options.pictures.size() == 1;
     const pack::PackedFiles packed =
-        pack::packFiles(request, (folder / uvra::kStoreFileName).string());
+        packFilesThroughModule(request, (folder / uvra::kStoreFileName).string());
     for (const std::string& line : packed.warnings) std::cerr << "uvra: " << line << "\n";
     for (const std::string& line : packed.report) std::cerr << "uvra: " << line << "\n";
   } catch (const std::exception& e) {
