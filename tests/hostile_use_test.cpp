@@ -238,7 +238,7 @@ const Case kCases[] = {
      .peakKbAtMost = 64 * 1024},
     {.what = "a blended video of one frame in 500 s",
      .arguments = {"--capture-rate", "0.002", "--frame-blend", "--capture-scale", "1", "--capture",
-                   "v.mkv", "--key", "300000"},
+                   "v.mkv", "--key", "60000"},
      .exitCode = 0,
      .adds = {"v.mkv"},
      .peakKbAtMost = 96 * 1024},
