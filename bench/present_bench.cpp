@@ -131,13 +131,20 @@ void BM_PresentSdl(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentSdl)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The window's presenter, or none with the benchmark skipped.
-std::unique_ptr<host::Presenter> presenterFor(benchmark::State& state, SDL_Window* window) {
+// Presents one refresh an iteration through the window's own presenter for window.
+void presentRefreshes(benchmark::State& state, SDL_Window* window) {
+  std::unique_ptr<host::Presenter> presenter;
   try {
-    return host::makePresenter(window, false);
+    presenter = host::makePresenter(window, false);
   } catch (const std::exception& error) {
     state.SkipWithError(error.what());
-    return nullptr;
+    return;
+  }
+  const Refresh refresh;
+  for (auto _ : state) {
+    presenter->prepare(refresh.indices(), refresh.dac);
+    presenter->show();
+    benchmark::ClobberMemory();
   }
 }
 
@@ -148,14 +155,7 @@ void BM_DrawWindow(benchmark::State& state) {
   const SdlVideo video("dummy");
   const Window window = windowAtScale(state, video);
   if (!window) return;
-  const std::unique_ptr<host::Presenter> presenter = presenterFor(state, window.get());
-  if (!presenter) return;
-  const Refresh refresh;
-  for (auto _ : state) {
-    presenter->prepare(refresh.indices(), refresh.dac);
-    presenter->show();
-    benchmark::ClobberMemory();
-  }
+  presentRefreshes(state, window.get());
 }
 BENCHMARK(BM_DrawWindow)->Arg(3)->Arg(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -224,14 +224,7 @@ void BM_PresentWindowX11(benchmark::State& state) {
     state.SkipWithError((std::string("SDL window: ") + SDL_GetError()).c_str());
     return;
   }
-  const std::unique_ptr<host::Presenter> presenter = presenterFor(state, window.get());
-  if (!presenter) return;
-  const Refresh refresh;
-  for (auto _ : state) {
-    presenter->prepare(refresh.indices(), refresh.dac);
-    presenter->show();
-    benchmark::ClobberMemory();
-  }
+  presentRefreshes(state, window.get());
 }
 BENCHMARK(BM_PresentWindowX11)->Arg(3)->Arg(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
