@@ -2,7 +2,7 @@
 // Every benchmark runs five times, interleaved, unless the command line says otherwise; after
 // the medians it prints a table of each figure's median, min and max, and of the ratio to its
 // baseline (in Markdown too with --table_markdown=FILE). The exit code is 1 when a benchmark
-// could not run.
+// could not run, other than one skipped for what the machine lacks (a display).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +16,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "bench_skip.h"
 
 namespace {
 
@@ -42,16 +44,21 @@ struct Comparison {
 };
 
 constexpr Comparison kComparisons[] = {
-    {"BM_PanFrame", "BM_Memcpy128000", Goal::RatioAtMost, 1.35},
-    {"BM_DacToRgb32", "BM_Memcpy256000", Goal::RatioAtMost, 2.0},
-    {"BM_Crc32Screen", "BM_Memcpy64000", Goal::RateAtLeast, 2.0, kGigabytes},
+    {"BM_PanFrame", "BM_PanFrameCopies", Goal::RatioAtMost, 1.35},
+    {"BM_DacToRgb32", "BM_WidenToRgb32", Goal::RatioAtMost, 2.0},
+    {"BM_Crc32Screen", "BM_XorScreen", Goal::RateAtLeast, 10.0, kGigabytes},
     {"BM_PresentSdl/4", "", Goal::MillisecondsAtMost, 0.5},
     {"BM_PresentSdl/1", "", Goal::MillisecondsAtMost, 0.5},
-    {"BM_PresentWindow/3", "BM_Memcpy2764800", Goal::RatioAtMost, 1.5},
+    // At 960 x 720 a fifth of the rows blend two source rows: more than copies, no goal of its own.
+    {"BM_DrawWindow/3", "BM_WindowRowCopies/3", Goal::None, 0},
+    {"BM_DrawWindow/5", "BM_WindowRowCopies/5", Goal::RatioAtMost, 1.5},
+    // What handing the picture to the X server adds to drawing it.
+    {"BM_PresentWindowX11/3", "BM_DrawWindow/3", Goal::None, 0},
+    {"BM_PresentWindowX11/5", "BM_DrawWindow/5", Goal::None, 0},
     {"BM_LoadPicture/1", "BM_ReadRecordMemcpy64000/1", Goal::RatioAtMost, 5.0},
     {"BM_LoadPicture/2", "BM_ReadRecordMemcpy64000/2", Goal::None, 0},
     {"BM_ShowHeadless/plain", "", Goal::RateAtLeast, 100, kVirtualRate},
-    {"BM_ShowHeadless/trace", "BM_ShowHeadless/plain", Goal::None, 0, kVirtualRate},
+    {"BM_ShowHeadless/trace", "BM_ShowHeadless/plain", Goal::RatioAtMost, 2.0, kVirtualRate},
     {"BM_ShowHeadless/png_capture", "BM_ShowHeadless/plain", Goal::None, 0, kVirtualRate},
     // The same few look-ups a path at 250 screenshots as at 2000: no cost that grows with pairs.
     {"BM_CheckOutputs/250", "BM_ResolveEachPath/250", Goal::RatioAtMost, 3.0},
@@ -84,6 +91,7 @@ struct Measured {
   std::vector<double> nanoseconds;  // real time per iteration
   std::map<std::string, std::vector<double>, std::less<>> counters;
   std::string error;
+  std::string skipped;  // why the machine could not run it, when it could not
 
   [[nodiscard]] double time() const { return median(nanoseconds); }
   [[nodiscard]] std::vector<double> rates(const Rate& rate) const {
@@ -132,6 +140,7 @@ std::string formatRange(const Range& range, const char* format) {
 // How a figure stands against its goal: "met", "missed by N x", or why it can't be told.
 std::string verdict(const Comparison& c, double value, const Measured& figure,
                     const Measured* baseline) {
+  if (!figure.skipped.empty()) return "skipped: " + figure.skipped;
   if (!figure.error.empty()) return "did not run: " + figure.error;
   if (baseline != nullptr && !baseline->error.empty()) {
     return "baseline did not run: " + baseline->error;
@@ -195,7 +204,11 @@ class RatioReporter final : public benchmark::BenchmarkReporter {
     if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
     Measured& m = measured_[name];
     if (run.error_occurred) {
-      m.error = run.error_message;
+      if (run.error_message.starts_with(bench::kSkipped)) {
+        m.skipped = run.error_message.substr(bench::kSkipped.size());
+      } else {
+        m.error = run.error_message;
+      }
       return;
     }
     if (run.run_type == Run::RT_Aggregate) return;  // the table makes its own from the runs

@@ -1,18 +1,24 @@
 // Presenting one refresh in an SDL window: through SDL's renderer (a locked streaming texture
 // drawn at the window's size), and through the window's own presenter, which on a window without
-// a graphics card scales on the processor straight into the window's pixels. Runs on SDL's dummy
-// driver unless SDL_VIDEODRIVER names another, so it needs no display.
+// a graphics card scales on the processor straight into the window's pixels. The processor's part
+// alone runs on SDL's dummy driver, which hands the picture to no display; presenting it runs on
+// the X11 driver and hands each refresh to the X server as the window does (under Xvfb where
+// there is no screen), and is skipped when there is no DISPLAY.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_skip.h"
 #include "host/shared/colour.h"
+#include "host/window/display.h"
 #include "host/window/presenters.h"
 
 namespace {
@@ -31,11 +37,12 @@ struct TextureDeleter {
   void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 
-// SDL's video for one benchmark: initialised in the constructor, shut down in the destructor.
+// SDL's video for one benchmark on one driver: initialised in the constructor, shut down in the
+// destructor. The renderer's benchmark takes SDL_VIDEODRIVER's driver when it names one.
 class SdlVideo {
  public:
-  SdlVideo() {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  explicit SdlVideo(const char* driver) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     ready_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }
   SdlVideo(const SdlVideo&) = delete;
@@ -48,6 +55,11 @@ class SdlVideo {
  private:
   bool ready_ = false;
 };
+
+const char* rendererDriver() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return driver != nullptr ? driver : "dummy";
+}
 
 using Window = std::unique_ptr<SDL_Window, WindowDeleter>;
 
@@ -80,7 +92,7 @@ struct Refresh {
 
 // At a scale of state.range(0): 4 is a 1280 x 960 window.
 void BM_PresentSdl(benchmark::State& state) {
-  const SdlVideo video;
+  const SdlVideo video(rendererDriver());
   const Window window = windowAtScale(state, video);
   if (!window) return;
   const std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
@@ -119,21 +131,15 @@ void BM_PresentSdl(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentSdl)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// One refresh through the window's presenter, as the window shows it, in a window of
-// state.range(0) x (320 x 240): 3 is the default 960 x 720, 4:3 rows blended and all.
-void BM_PresentWindow(benchmark::State& state) {
-  const SdlVideo video;
-  const Window window = windowAtScale(state, video);
-  if (!window) return;
+// Presents one refresh an iteration through the window's own presenter for window.
+void presentRefreshes(benchmark::State& state, SDL_Window* window) {
   std::unique_ptr<host::Presenter> presenter;
   try {
-    presenter = host::makePresenter(window.get(), false);
+    presenter = host::makePresenter(window, false);
   } catch (const std::exception& error) {
     state.SkipWithError(error.what());
     return;
   }
-  state.SetLabel(SDL_GetCurrentVideoDriver());
-
   const Refresh refresh;
   for (auto _ : state) {
     presenter->prepare(refresh.indices(), refresh.dac);
@@ -141,6 +147,85 @@ void BM_PresentWindow(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_PresentWindow)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One refresh drawn by the window's presenter into the pixels of a window of state.range(0) x
+// (320 x 240), on the processor, handed to no display: 3 is the default 960 x 720 (columns three
+// times, 4:3 rows blended), 5 is 1600 x 1200 (columns five times, rows six).
+void BM_DrawWindow(benchmark::State& state) {
+  const SdlVideo video("dummy");
+  const Window window = windowAtScale(state, video);
+  if (!window) return;
+  presentRefreshes(state, window.get());
+}
+BENCHMARK(BM_DrawWindow)->Arg(3)->Arg(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The least a draw of the same window writes, in the same shape: one finished row of the
+// window's width copied into each of its rows, in the same window's pixels.
+void BM_WindowRowCopies(benchmark::State& state) {
+  const SdlVideo video("dummy");
+  const Window window = windowAtScale(state, video);
+  if (!window) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window.get());
+  if (surface == nullptr) {
+    state.SkipWithError((std::string("SDL window: ") + SDL_GetError()).c_str());
+    return;
+  }
+  const auto rowBytes = static_cast<size_t>(surface->w) * sizeof(uint32_t);
+  const std::vector<uint32_t> row(static_cast<size_t>(surface->w), 0xFF123456u);
+  for (auto _ : state) {
+    auto* to = static_cast<uint8_t*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y, to += surface->pitch)
+      std::memcpy(to, row.data(), rowBytes);
+    benchmark::DoNotOptimize(surface->pixels);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_WindowRowCopies)->Arg(3)->Arg(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The window's own SDL video (its hints: the window's pixels go to the X server through shared
+// memory, not through another renderer) on the X11 driver, whatever SDL_VIDEODRIVER says for
+// the other benchmarks; none, with the reason, when no X server answers.
+std::unique_ptr<host::SdlVideo> x11Video(std::string& why) {
+  const char* before = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  std::unique_ptr<host::SdlVideo> video;
+  try {
+    video = std::make_unique<host::SdlVideo>();
+  } catch (const std::runtime_error& error) {
+    why = error.what();
+  }
+  if (before != nullptr) {
+    ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  } else {
+    ::unsetenv("SDL_VIDEODRIVER");
+  }
+  return video;
+}
+
+// One refresh presented as the window presents it: drawn by the window's presenter into a shown
+// window of state.range(0) x (320 x 240) on SDL's X11 driver and handed to the X server, which
+// has copied it onto its screen before SDL returns. Skipped without a DISPLAY.
+void BM_PresentWindowX11(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    bench::skip(state, "no DISPLAY: run it under an X server, Xvfb will do");
+    return;
+  }
+  std::string why;
+  const std::unique_ptr<host::SdlVideo> video = x11Video(why);
+  if (!video) {
+    bench::skip(state, "no X server at DISPLAY: " + why);
+    return;
+  }
+  Window window(SDL_CreateWindow("uvra_bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 kBaseWidth * static_cast<int>(state.range(0)),
+                                 kBaseHeight * static_cast<int>(state.range(0)), SDL_WINDOW_SHOWN));
+  if (!window) {
+    state.SkipWithError((std::string("SDL window: ") + SDL_GetError()).c_str());
+    return;
+  }
+  presentRefreshes(state, window.get());
+}
+BENCHMARK(BM_PresentWindowX11)->Arg(3)->Arg(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -44,6 +44,21 @@ file(GLOB UVRA_PC_SOURCES CONFIGURE_DEPENDS src/pc/*.cpp)
 add_library(uvra_pc STATIC ${UVRA_PC_SOURCES})
 target_include_directories(uvra_pc PUBLIC ${UVRA_INCLUDE_ROOTS}/pc)
 target_compile_options(uvra_pc PRIVATE ${UVRA_WARNINGS})
+# The trace's CRC-32 by carry-less multiplication where the processor has it (the library picks
+# its code at run time), some ten times the table-driven code's speed; without the library, and
+# in the browser, the PC's own table-driven code, which gives the same values.
+if(NOT EMSCRIPTEN)
+  find_package(PkgConfig)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(ISAL IMPORTED_TARGET libisal)
+  endif()
+  if(ISAL_FOUND)
+    target_link_libraries(uvra_pc PRIVATE PkgConfig::ISAL)
+    target_compile_definitions(uvra_pc PRIVATE UVRA_CRC32_ISAL=1)
+  else()
+    message(STATUS "libisal not found: the trace's CRC-32 takes the slower table-driven code")
+  endif()
+endif()
 
 # The program: the intro's own procedures, over the PC.
 set(UVRA_PROGRAM_SOURCES "")

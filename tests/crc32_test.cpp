@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,23 @@ TEST(Crc32Test, MatchesZlibAtEveryLengthAndAlignment) {
     }
     SCOPED_TRACE(testing::Message() << "a whole screen from " << start);
     EXPECT_EQ(pc::crc32(all.subspan(start, 64'000)), zlibCrc(all.subspan(start, 64'000)));
+  }
+}
+
+// The carry-less folding works in blocks of 16, 64 and more bytes, with loads that need not be
+// aligned: every length through several blocks, from aligned and odd starts, gives what the
+// table-driven code gives, from a starting CRC too.
+TEST(Crc32Test, FastPathMatchesTableCodeAtEveryLengthAndAlignment) {
+  alignas(64) std::array<uint8_t, 64 + 300> bytes{};
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 167 + (i >> 3));
+  const auto all = std::span<const uint8_t>(bytes);
+  for (const size_t start : {0, 1, 3, 7, 13, 16, 33, 63}) {
+    for (size_t length = 0; length <= 300; ++length) {
+      SCOPED_TRACE(testing::Message() << "start " << start << ", length " << length);
+      const auto part = all.subspan(start, length);
+      ASSERT_EQ(pc::crc32(part), pc::tableCrc32(part));
+      ASSERT_EQ(pc::crc32(part, 0xC0FFEE11u), pc::tableCrc32(part, 0xC0FFEE11u));
+    }
   }
 }
 

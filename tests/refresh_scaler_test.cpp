@@ -162,6 +162,8 @@ TEST_F(RefreshScalerTest, EveryLayoutDrawsWhatItsTapsSay) {
       {"window 500x375", sharp(500, 375)},
       {"window 101x100", sharp(101, 100)},
       {"window 2133x1600", sharp(2560, 1600)},
+      {"window 1600x1200, columns 5 times, rows 6 times", sharp(1600, 1200)},
+      {"window 2240x1680, columns 7 times, rows blended", sharp(2240, 1680)},
       {"recording x1", host::CaptureScale(1).colourScaler()},
       {"recording x3", host::CaptureScale(3).colourScaler()},
       {"recording x8", host::CaptureScale(8).colourScaler()},

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(UVRA_CRC32_ISAL)
+#include <isa-l/crc.h>
+#endif
+
 namespace pc {
 namespace {
 
@@ -41,6 +45,15 @@ inline uint32_t oneByte(uint32_t c, uint8_t b) {
 }  // namespace
 
 uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc) {
+#if defined(UVRA_CRC32_ISAL)
+  // The gzip CRC is this one, reflected, with the same inversions in and out.
+  return crc32_gzip_refl(crc, bytes.data(), bytes.size());
+#else
+  return tableCrc32(bytes, crc);
+#endif
+}
+
+uint32_t tableCrc32(std::span<const uint8_t> bytes, uint32_t crc) {
   uint32_t c = ~crc;
   const uint8_t* p = bytes.data();
   size_t left = bytes.size();

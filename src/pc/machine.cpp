@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include "pc/beam_scanout.h"
@@ -218,14 +217,7 @@ void Machine::handOver(const Frame& frame) {
 }
 
 uint32_t Machine::screenCrc(const uint8_t* pixels) {
-  if (lastChecksummed_ == nullptr) {
-    lastChecksummed_ = std::make_unique<std::array<uint8_t, kVideoBytes>>();
-  } else if (std::memcmp(lastChecksummed_->data(), pixels, kVideoBytes) == 0) {
-    return lastScreenCrc_;
-  }
-  std::memcpy(lastChecksummed_->data(), pixels, kVideoBytes);
-  lastScreenCrc_ = crcOf(pixels, kVideoBytes);
-  return lastScreenCrc_;
+  return crcOf(pixels, kVideoBytes);
 }
 
 void Machine::emit(Event event) {

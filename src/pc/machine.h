@@ -154,11 +154,10 @@ class Machine {
   static constexpr Picoseconds kNoPoll = ~Picoseconds{0};
 
   void serviceEvents();
-  // The CRC-32 of a screen's 64,000 bytes for the observer. The display mostly stays as it was
-  // from one checksum to the next (a fade changes the DAC alone, a pan frame's phase comes right
-  // after the refresh that showed it), so the bytes checksummed last are kept and compared
-  // first, at a tenth of the checksum's cost.
-  [[nodiscard]] uint32_t screenCrc(const uint8_t* pixels);
+  // The CRC-32 of a screen's 64,000 bytes for the observer. Taken afresh each time: folded by
+  // carry-less multiplication it reads the screen once, where keeping the last screen to compare
+  // against would read it twice and copy it.
+  [[nodiscard]] static uint32_t screenCrc(const uint8_t* pixels);
   // Takes the picture of refresh number, which started at `at`, and hands it over: in the refresh
   // scanout as the beam starts its row 0, in the beam scanout (with the refresh just drawn) at the
   // retrace.
@@ -189,8 +188,6 @@ class Machine {
   std::optional<uint64_t> toTake_;
   uint64_t refreshesShown_ = 0;
   size_t nextKey_ = 0;
-  std::unique_ptr<std::array<uint8_t, kVideoBytes>> lastChecksummed_;
-  uint32_t lastScreenCrc_ = 0;
   // The last read of the status port: the clock when it ended, and what it found.
   Picoseconds polledAt_ = kNoPoll;
   uint8_t polledStatus_ = 0;

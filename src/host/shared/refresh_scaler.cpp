@@ -47,33 +47,35 @@ void blendRow(uint8_t* __restrict out, const uint8_t* __restrict a, const uint8_
   for (; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] * keep + b[i] * w) >> 8);
 }
 
-// Each of the row's 320 colours repeated Factor times into out. With SSE2 four colours are
-// loaded at once and spread over Factor stores: at 3, c0 c0 c0 c1 | c1 c1 c2 c2 | c2 c3 c3 c3.
+#if defined(__SSE2__)
+// The shuffle that makes store k of a group of four colours repeated Factor times: output pixel
+// 4k + j of the group shows colour (4k + j) / Factor.
+template <int Factor>
+constexpr int groupShuffle(int k) {
+  int order = 0;
+  for (int j = 0; j < 4; ++j) order |= ((4 * k + j) / Factor) << (2 * j);
+  return order;
+}
+
+// Four colours repeated Factor times each: Factor stores of four, each a shuffle of the four. At 3:
+// c0 c0 c0 c1 | c1 c1 c2 c2 | c2 c3 c3 c3.
+template <int Factor, int... K>
+inline void storeGroup(__m128i four, uint32_t* out, std::integer_sequence<int, K...>) {
+  (_mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * K),
+                    _mm_shuffle_epi32(four, groupShuffle<Factor>(K))),
+   ...);
+}
+#endif
+
+// Each of the row's 320 colours repeated Factor times into out: every output pixel written once,
+// four colours loaded at a time and spread over Factor stores with SSE2.
 template <int Factor>
 void repeatColumns(const uint32_t* __restrict row, uint32_t* __restrict out) {
 #if defined(__SSE2__)
   static_assert(pc::kVideoWidth % 4 == 0);
-  const auto store = [](uint32_t* to, __m128i four) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), four);
-  };
   for (uint32_t x = 0; x < pc::kVideoWidth; x += 4, out += 4 * Factor) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    if constexpr (Factor == 1) {
-      store(out, c);
-    } else if constexpr (Factor == 2) {
-      store(out, _mm_shuffle_epi32(c, _MM_SHUFFLE(1, 1, 0, 0)));
-      store(out + 4, _mm_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 2, 2)));
-    } else if constexpr (Factor == 3) {
-      store(out, _mm_shuffle_epi32(c, _MM_SHUFFLE(1, 0, 0, 0)));
-      store(out + 4, _mm_shuffle_epi32(c, _MM_SHUFFLE(2, 2, 1, 1)));
-      store(out + 8, _mm_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 3, 2)));
-    } else {
-      static_assert(Factor == 4);
-      store(out, _mm_shuffle_epi32(c, _MM_SHUFFLE(0, 0, 0, 0)));
-      store(out + 4, _mm_shuffle_epi32(c, _MM_SHUFFLE(1, 1, 1, 1)));
-      store(out + 8, _mm_shuffle_epi32(c, _MM_SHUFFLE(2, 2, 2, 2)));
-      store(out + 12, _mm_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 3, 3)));
-    }
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    storeGroup<Factor>(four, out, std::make_integer_sequence<int, Factor>{});
   }
 #else
   for (uint32_t x = 0; x < pc::kVideoWidth; ++x) out = std::fill_n(out, Factor, row[x]);
@@ -90,6 +92,14 @@ void repeatColumns(const uint32_t* row, uint32_t* out, int factor) {
       return repeatColumns<3>(row, out);
     case 4:
       return repeatColumns<4>(row, out);
+    case 5:
+      return repeatColumns<5>(row, out);
+    case 6:
+      return repeatColumns<6>(row, out);
+    case 7:
+      return repeatColumns<7>(row, out);
+    case 8:
+      return repeatColumns<8>(row, out);
     default:
       for (uint32_t x = 0; x < pc::kVideoWidth; ++x) out = std::fill_n(out, factor, row[x]);
   }
@@ -193,10 +203,19 @@ void RefreshScaler::draw(std::span<const uint8_t, pc::kVideoBytes> indices,
                          const ColourTable& colours, uint32_t* out, std::size_t rowPixels) {
   ringRow_ = {-1, -1};
   uint32_t* target = out + static_cast<size_t>(rect_.y) * rowPixels + rect_.x;
+  const size_t bytes = columns_.size() * sizeof(uint32_t);
   if (repeatFactor_ != 0) {
     // Repeating a column commutes with blending rows, so each output row blends its two source
-    // rows at 320 colours, not at the rectangle's width, and is written once, straight to out.
+    // rows at 320 colours, not at the rectangle's width, and is written once, straight to out;
+    // an output row that shows what the one above it shows is a copy of that finished row.
+    const ScaleTap* above = nullptr;
     for (const ScaleTap& tap : rows_) {
+      if (above != nullptr && *above == tap) {
+        std::memcpy(target, target - rowPixels, bytes);
+        target += rowPixels;
+        continue;
+      }
+      above = &tap;
       const uint32_t* row = coloured(tap.first, indices.data(), colours);
       if (tap.weight != 0) {
         const uint32_t* second = coloured(tap.second, indices.data(), colours);
@@ -210,7 +229,6 @@ void RefreshScaler::draw(std::span<const uint8_t, pc::kVideoBytes> indices,
     }
     return;
   }
-  const size_t bytes = columns_.size() * sizeof(uint32_t);
   for (const ScaleTap& tap : rows_) {
     const uint32_t* first = widened(tap.first, indices.data(), colours);
     if (tap.weight == 0) {

@@ -55,7 +55,7 @@ class RefreshScaler {
 
   // Draws the refresh's indices, each shown as colours[index] (four 8-bit channels in any order,
   // each smoothed on its own), into out, an image of rowPixels 32-bit pixels a row, inside the
-  // rectangle. Touches nothing outside it.
+  // rectangle. Touches nothing outside it; reads back only rows of it this draw has finished.
   void draw(std::span<const uint8_t, pc::kVideoBytes> indices, const ColourTable& colours,
             uint32_t* out, std::size_t rowPixels);
 
