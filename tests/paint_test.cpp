@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "pack/record_encoder.h"
+#include "pack/store_writer.h"
 #include "paint/file_output.h"
 #include "paint/palette.h"
 #include "paint/scene.h"
 #include "paint/stored_size.h"
 #include "scratch.h"
+#include "store_loading.h"
 
 namespace {
 
@@ -38,8 +40,8 @@ class PaintTest : public ::testing::Test {
 // of the records uvra-pack writes for the committed pictures, and picture 1 fits its room.
 TEST_F(PaintTest, StoredSizesAreThePackersSizes) {
   const paint::StoredSizes sizes = paint::storedSizes(painted().pictures, painted().palette);
-  EXPECT_EQ(sizes.first, 23'026u);
-  EXPECT_EQ(sizes.second, 24'205u);
+  EXPECT_EQ(sizes.first, 24'320u);
+  EXPECT_EQ(sizes.second, 25'322u);
   EXPECT_LE(sizes.first, pack::kFirstRecordRoom);
 }
 
@@ -73,6 +75,65 @@ TEST_F(PaintTest, BothPicturesAreCutFromOnePanorama) {
       ASSERT_EQ(pictures.second.at(x, y), right) << x << "," << y;
     }
   }
+}
+
+// The painter draws from fixed seeds alone: painting again gives the same panorama, byte for byte.
+TEST_F(PaintTest, PaintingAgainGivesTheSamePanorama) {
+  const paint::IndexImage again = paint::paintPanorama(paint::buildPalette());
+  EXPECT_TRUE(again.pixels == painted().panorama.pixels);
+}
+
+// The reveals that stretch a picture (kinds 3, 4, 5 and 9) spread its edge rows and columns over
+// the screen, and the pan enters picture 2 by its left column: each holds at least 8 distinct
+// entries of picture 1 and 6 of picture 2 (its painted 195 columns), so a stretch is a streak
+// of light, never one flat colour.
+TEST_F(PaintTest, TheEdgesTheTransitionsStretchHoldManyColours) {
+  struct Line {
+    const paint::IndexImage* picture;
+    const char* name;
+    bool row;
+    int at;
+    int length;
+    std::size_t least;
+  };
+  const paint::Pictures& p = painted().pictures;
+  const Line lines[] = {
+      {&p.first, "picture 1 row", true, 0, 320, 8},
+      {&p.first, "picture 1 row", true, 99, 320, 8},
+      {&p.first, "picture 1 row", true, 100, 320, 8},
+      {&p.first, "picture 1 row", true, 199, 320, 8},
+      {&p.first, "picture 1 column", false, 0, 200, 8},
+      {&p.first, "picture 1 column", false, 319, 200, 8},
+      {&p.second, "picture 2 row", true, 0, 195, 6},
+      {&p.second, "picture 2 row", true, 99, 195, 6},
+      {&p.second, "picture 2 row", true, 100, 195, 6},
+      {&p.second, "picture 2 row", true, 199, 195, 6},
+      {&p.second, "picture 2 column", false, 0, 200, 6},
+  };
+  for (const Line& line : lines) {
+    std::set<std::uint8_t> entries;
+    for (int i = 0; i < line.length; ++i) {
+      entries.insert(line.row ? line.picture->at(i, line.at) : line.picture->at(line.at, i));
+    }
+    EXPECT_GE(entries.size(), line.least) << line.name << " " << line.at;
+  }
+}
+
+// The store packed from the painted pictures fits (record 1 ends before record 2's offset), and
+// the show's loader gives back both pictures and the palette exactly.
+TEST_F(PaintTest, TheStoreOfThePaintedPicturesLoadsAndFits) {
+  const paint::Pictures& p = painted().pictures;
+  const pack::Palette6 six = paint::storedPalette(painted().palette);
+  const pack::StoreRecords records =
+      pack::encodePictures({p.first.pixels, six}, {p.second.pixels, six});
+  EXPECT_LE(uvra::kFirstRecordOffset + records.first.size(), uvra::kSecondRecordOffset);
+  const scratch::Folder folder;
+  const fs::path store = folder / "UVRA.EXE";
+  pack::writeWhole(store, pack::layOutStore(records));
+  const testing_store::Loaded loaded = testing_store::loadStore(store.string());
+  EXPECT_TRUE(loaded.first == p.first.pixels);
+  EXPECT_TRUE(loaded.second == p.second.pixels);
+  for (std::size_t k = 0; k < six.size(); ++k) ASSERT_EQ(loaded.palette[k], six[k]) << k;
 }
 
 // The four-letter types of the chunks in a PNG, in file order.
