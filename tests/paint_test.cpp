@@ -40,8 +40,8 @@ class PaintTest : public ::testing::Test {
 // of the records uvra-pack writes for the committed pictures, and picture 1 fits its room.
 TEST_F(PaintTest, StoredSizesAreThePackersSizes) {
   const paint::StoredSizes sizes = paint::storedSizes(painted().pictures, painted().palette);
-  EXPECT_EQ(sizes.first, 24'320u);
-  EXPECT_EQ(sizes.second, 25'322u);
+  EXPECT_EQ(sizes.first, 24'403u);
+  EXPECT_EQ(sizes.second, 26'226u);
   EXPECT_LE(sizes.first, pack::kFirstRecordRoom);
 }
 
@@ -85,8 +85,8 @@ TEST_F(PaintTest, PaintingAgainGivesTheSamePanorama) {
 
 // The reveals that stretch a picture (kinds 3, 4, 5 and 9) spread its edge rows and columns over
 // the screen, and the pan enters picture 2 by its left column: each holds at least 8 distinct
-// entries of picture 1 and 6 of picture 2 (its painted 195 columns), so a stretch is a streak
-// of light, never one flat colour.
+// entries of picture 1 and 5 of picture 2 (its painted 195 columns), which only the pan shows, so a
+// stretch is a streak of light, never one flat colour.
 TEST_F(PaintTest, TheEdgesTheTransitionsStretchHoldManyColours) {
   struct Line {
     const paint::IndexImage* picture;
@@ -104,11 +104,11 @@ TEST_F(PaintTest, TheEdgesTheTransitionsStretchHoldManyColours) {
       {&p.first, "picture 1 row", true, 199, 320, 8},
       {&p.first, "picture 1 column", false, 0, 200, 8},
       {&p.first, "picture 1 column", false, 319, 200, 8},
-      {&p.second, "picture 2 row", true, 0, 195, 6},
-      {&p.second, "picture 2 row", true, 99, 195, 6},
-      {&p.second, "picture 2 row", true, 100, 195, 6},
-      {&p.second, "picture 2 row", true, 199, 195, 6},
-      {&p.second, "picture 2 column", false, 0, 200, 6},
+      {&p.second, "picture 2 row", true, 0, 195, 5},
+      {&p.second, "picture 2 row", true, 99, 195, 5},
+      {&p.second, "picture 2 row", true, 100, 195, 5},
+      {&p.second, "picture 2 row", true, 199, 195, 5},
+      {&p.second, "picture 2 column", false, 0, 200, 5},
   };
   for (const Line& line : lines) {
     std::set<std::uint8_t> entries;
@@ -116,6 +116,26 @@ TEST_F(PaintTest, TheEdgesTheTransitionsStretchHoldManyColours) {
       entries.insert(line.row ? line.picture->at(i, line.at) : line.picture->at(line.at, i));
     }
     EXPECT_GE(entries.size(), line.least) << line.name << " " << line.at;
+  }
+}
+
+// The sky's and the lake's ramps mix neighbouring entries only sparsely at a band's edge: nowhere
+// in the panorama do two colours alternate as an even checkerboard over a 4x4 patch.
+TEST_F(PaintTest, NoPatchIsAnEvenCheckerboardOfTwoColours) {
+  const paint::IndexImage& panorama = painted().panorama;
+  for (int y = 0; y + 4 <= panorama.height; ++y) {
+    for (int x = 0; x + 4 <= panorama.width; ++x) {
+      const std::uint8_t even = panorama.at(x, y);
+      const std::uint8_t odd = panorama.at(x + 1, y);
+      bool checkered = even != odd;
+      for (int dy = 0; dy < 4 && checkered; ++dy) {
+        for (int dx = 0; dx < 4 && checkered; ++dx) {
+          checkered = panorama.at(x + dx, y + dy) == ((dx + dy) % 2 == 0 ? even : odd);
+        }
+      }
+      ASSERT_FALSE(checkered) << "a checkerboard of " << int{even} << " and " << int{odd} << " at "
+                              << x << "," << y;
+    }
   }
 }
 

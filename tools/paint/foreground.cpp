@@ -252,6 +252,9 @@ int rockStep(const Mask& mask, int x, int y) {
   if (!mask.solid(x + toSun, y)) return std::clamp(7 + reach / 2 + height, 0, 11);
   if (!mask.solid(x + 2 * toSun, y)) return std::clamp(5 + height, 0, 8);
   if (!mask.solid(x, y - 1)) return 3;
+  // Short ledges of strata catch a little sky light, so the dark mass has a grain to it.
+  const int ledge = (y + static_cast<int>(hash3(x / 6, 0, 3) % 4)) % 9;
+  if (ledge == 0 && hash3(x / 6, y / 9, 4) % 3 == 0) return 2;
   return 0;
 }
 
@@ -263,21 +266,24 @@ struct Lantern {
 };
 
 // Lanterns along the shore, the lowest standing in the shallows at the bottom edge.
-constexpr std::array<Lantern, 9> kLanterns{{
+constexpr std::array<Lantern, 12> kLanterns{{
     {22, 186, 10},
     {64, 176, 8},
     {100, 193, 8},
     {244, 192, 9},
     {330, 194, 7},
+    {350, 197, 3},
     {372, 195, 5},
+    {398, 197, 3},
+    {436, 196, 4},
     {460, 192, 8},
     {420, 184, 9},
     {500, 178, 8},
 }};
 
 // A hut's lit windows: left column and top row of each 2x3 window.
-constexpr std::array<std::array<int, 2>, 4> kWindows{
-    {{38, 168}, {44, 168}, {474, 160}, {480, 160}}};
+// The huts: left column and top row of each one's first lit window.
+constexpr std::array<std::array<int, 2>, 2> kHuts{{{38, 168}, {474, 160}}};
 
 // Warms the rock around a light: rock within reach takes the rim's warm steps, fading outwards.
 void lightRock(IndexImage& canvas, const Mask& mask, int cx, int cy, int reach) {
@@ -286,9 +292,9 @@ void lightRock(IndexImage& canvas, const Mask& mask, int cx, int cy, int reach) 
       if (!mask.solid(x, y)) continue;
       const int d = static_cast<int>(isqrt((x - cx) * (x - cx) + (y - cy) * (y - cy) * 2));
       if (d >= reach) continue;
-      // Ordered falloff: the pool thins out in a scatter rather than a hard ring.
-      const int warmth = (reach - d) * 5 / reach + static_cast<int>(hash3(x, y, 5) % 2);
-      const int step = 3 + std::min(5, warmth);
+      // Ordered falloff: the pool thins out in a regular scatter rather than a hard ring.
+      const int step = 3 + ((reach - d) * 4 * 16 / reach + bayer16(x, y)) / 16;
+      const int warmth = step - 3;
       if (warmth > 0 && ramps::kRock.stepOf(canvas.at(x, y)) < step) {
         canvas.at(x, y) = ramps::kRock.at(step);
       }
@@ -299,7 +305,7 @@ void lightRock(IndexImage& canvas, const Mask& mask, int cx, int cy, int reach) 
 // Draws a lantern: a dark post, a flame with a warm halo, the rock it lights, and its broken
 // reflection where it stands over water.
 void drawLantern(IndexImage& canvas, const Mask& mask, const Lantern& l) {
-  lightRock(canvas, mask, l.x, l.y + 2, 9);
+  lightRock(canvas, mask, l.x, l.y + 1, 7);
   for (int y = l.y + 2; y <= l.y + 2 + l.post && y < kPanoramaHeight; ++y) {
     canvas.at(l.x, y) = ramps::kRock.at(1);
   }
@@ -327,16 +333,41 @@ void drawLantern(IndexImage& canvas, const Mask& mask, const Lantern& l) {
   }
 }
 
-// Rims the tree with the sunset on its sunward and upper edges, and lights the canopy's
-// underside with its pods' glow.
-void rimTree(IndexImage& canvas, const Mask& tree) {
+// Rims the tree with the sunset on its sunward and upper edges, where it stands against the sky,
+// and lights the canopy's underside with its pods' glow.
+void rimTree(IndexImage& canvas, const Mask& tree, const Mask& solid) {
   for (int y = 1; y < kPanoramaHeight - 1; ++y) {
     for (int x = 1; x < kPanoramaWidth - 1; ++x) {
       if (!tree.solid(x, y)) continue;
-      if (!tree.solid(x - 1, y) || !tree.solid(x, y - 1)) {
+      if (!solid.solid(x - 1, y) || !solid.solid(x, y - 1)) {
         canvas.at(x, y) = ramps::kRock.at(y < kCanopyBase ? 11 : 9);
-      } else if (!tree.solid(x, y + 1) && y <= kCanopyBase + 4) {
+      } else if (!solid.solid(x, y + 1) && y <= kCanopyBase + 4) {
         canvas.at(x, y) = ramps::kGlow.at(1);
+      }
+    }
+  }
+}
+
+// Draws a hut around a pair of windows: walls a shade above the rock, a pitched roof whose
+// sunward slope catches the sunset, and the windows lit.
+void drawHut(IndexImage& canvas, const Mask& mask, int windowX, int windowY) {
+  const int toSun = windowX < kSunX ? 1 : -1;
+  const int left = windowX - 3;
+  const int right = windowX + 10;
+  const int apex = (left + right) / 2;
+  for (int y = windowY - 9; y <= windowY + 6; ++y) {
+    for (int x = left - 1; x <= right + 1; ++x) {
+      const int roofRow = windowY - 9 + std::abs(x - apex) * 2 / 3;
+      if (y < roofRow || (y > windowY - 3 && (x < left || x > right))) continue;
+      const bool sunwardRoof = y == roofRow && (x - apex) * toSun >= 0;
+      canvas.at(x, y) = ramps::kRock.at(sunwardRoof ? 9 : y <= windowY - 3 ? 3 : 2);
+    }
+  }
+  lightRock(canvas, mask, windowX + 3, windowY + 6, 6);
+  for (const int dx : {0, 6}) {
+    for (int dy = 0; dy < 3; ++dy) {
+      for (int i = 0; i < 2; ++i) {
+        canvas.at(windowX + dx + i, windowY + dy) = ramps::kLantern.at(dy == 0 ? 4 : 3);
       }
     }
   }
@@ -361,17 +392,11 @@ void paintForeground(IndexImage& canvas) {
   }
   Mask tree;
   addTree(tree);
-  rimTree(canvas, tree);
+  rimTree(canvas, tree, mask);
   for (const Reed& r : kReeds) drawReed(canvas, mask, r);
   drawPods(canvas);
   for (const Lantern& l : kLanterns) drawLantern(canvas, mask, l);
-  for (const auto& [x, y] : kWindows) {
-    lightRock(canvas, mask, x + 3, y + 1, 7);
-    for (int dy = 0; dy < 3; ++dy) {
-      for (int dx = 0; dx < 2; ++dx)
-        canvas.at(x + dx, y + dy) = ramps::kLantern.at(dy == 0 ? 4 : 3);
-    }
-  }
+  for (const auto& [x, y] : kHuts) drawHut(canvas, mask, x, y);
 }
 
 }  // namespace paint

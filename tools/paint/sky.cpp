@@ -68,10 +68,6 @@ int skyStep16(int x, int y) {
   return std::clamp(base + band, 0, top * 16);
 }
 
-// The 4x4 Bayer threshold matrix, in 1/16 steps.
-constexpr std::array<std::array<int, 4>, 4> kBayer{
-    {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
-
 // Sky steps from which neighbouring ramp entries differ enough to need mixing at the band
 // edges; the darker sky has entries to spare and keeps clean bands.
 constexpr int kDitherFromStep = 14;
@@ -85,7 +81,7 @@ int ditheredStep(int s16, int x, int y) {
   const int step = s16 / 16;
   if (step < kDitherFromStep) return step;
   const int fraction = s16 % 16;
-  const int threshold = kBayer[y % 4][x % 4];
+  const int threshold = bayer16(x, y);
   if (threshold < fraction - (15 - kEdgeMix)) return step + 1;
   if (threshold < kEdgeMix - fraction) return step - 1;
   return step;
