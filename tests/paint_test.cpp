@@ -40,7 +40,7 @@ class PaintTest : public ::testing::Test {
 // of the records uvra-pack writes for the committed pictures, and picture 1 fits its room.
 TEST_F(PaintTest, StoredSizesAreThePackersSizes) {
   const paint::StoredSizes sizes = paint::storedSizes(painted().pictures, painted().palette);
-  EXPECT_EQ(sizes.first, 24'403u);
+  EXPECT_EQ(sizes.first, 24'387u);
   EXPECT_EQ(sizes.second, 26'226u);
   EXPECT_LE(sizes.first, pack::kFirstRecordRoom);
 }

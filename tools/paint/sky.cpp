@@ -212,4 +212,25 @@ void paintClouds(IndexImage& canvas) {
   for (const Cloud& c : kClouds) paintCloud(canvas, c);
 }
 
+void paintSunRim(IndexImage& canvas) {
+  // The last of the sun: a disc behind the foothills whose top shows in the ridges' notch, white at
+  // its heart and gold at its edge; the ranges painted after it cut it to a sliver.
+  constexpr int kRadius = 7;
+  constexpr int kCentreRow = kHorizonRow - 15;
+  for (int y = kCentreRow - kRadius; y < kHorizonRow; ++y) {
+    for (int x = kSunX - 2 * kRadius; x <= kSunX + 2 * kRadius; ++x) {
+      // Columns count double: the disc is round on a 4:3 screen's tall pixels.
+      const int dx = (x - kSunX) * 5;
+      const int dy = (y - kCentreRow) * 6;
+      const int d2 = dx * dx + dy * dy;
+      const int r2 = 36 * kRadius * kRadius;
+      if (d2 < r2 / 2) {
+        canvas.at(x, y) = ramps::kStars.at(3);
+      } else if (d2 < r2) {
+        canvas.at(x, y) = ramps::kLantern.at(5);
+      }
+    }
+  }
+}
+
 }  // namespace paint
