@@ -8,11 +8,11 @@ prints the share of refreshes, from the picture palette's arrival to the reveal'
 90 % or more of the pixels lie within 4 DAC levels (16 of 255 in each 8-bit channel) of that
 refresh's most common colour: a near-flat refresh. It also prints, for each committed picture,
 how many palette entries it uses, its largest flat area (the largest 4-connected region of one
-palette entry) and its edge rows' and columns' distinct entries, and whether the store fits:
+palette entry) and its edge rows' and columns' distinct entries, over the columns the show shows, and whether the store fits:
 record 1 must end before the second record's fixed offset, and both pictures must decode (the
 runs decode both from the built store).
 
-    bench/picture_flatness.py [--build build] [--seed 3] [--kinds 3,4,5,9]
+    bench/picture_flatness.py [--build build] [--seed 3] [--kinds 3,4,5,9] [--pictures assets]
 
 Only the Python standard library is used; the PNG reader is the picture book's.
 """
@@ -33,6 +33,8 @@ FIRST_RECORD_OFFSET = 13_056   # where record 1 starts in the store
 SECOND_RECORD_OFFSET = 76_602  # record 2's fixed offset: record 1 must end before it
 NEAR = 16                      # 4 DAC levels in 8-bit channels
 FLAT_SHARE = 0.90
+# Picture 2 holds the panorama's last 195 columns; the rest of it is never shown.
+SHOWN_COLUMNS = {"picture-1.png": 320, "picture-2.png": 195}
 
 
 def load_book():
@@ -122,12 +124,14 @@ def largest_flat_area(width, height, rows):
     return best
 
 
-def describe_picture(book, path):
-    width, height, _, rows = book.read_indexed_png(path)
+def describe_picture(book, path, shown):
+    """Entries used, largest flat area and edge lines' entries over a picture's shown columns."""
+    _, height, _, rows = book.read_indexed_png(path)
+    rows = [row[:shown] for row in rows]
     entries = len(set(b for row in rows for b in row))
     edges = {f"row {y}": len(set(rows[y])) for y in (0, 99, 100, 199)}
-    edges.update({f"col {x}": len(set(row[x] for row in rows)) for x in (0, 319)})
-    return entries, largest_flat_area(width, height, rows), edges
+    edges.update({f"col {x}": len(set(row[x] for row in rows)) for x in (0, shown - 1)})
+    return entries, largest_flat_area(shown, height, rows), edges
 
 
 def store_fit(build, scratch):
@@ -146,6 +150,8 @@ def main():
                         help="the build folder holding uvra, uvra-paint and UVRA.EXE")
     parser.add_argument("--seed", type=int, default=3)
     parser.add_argument("--kinds", default="3,4,5,9")
+    parser.add_argument("--pictures", default=str(ROOT / "assets"),
+                        help="the folder of picture-1.png and picture-2.png to describe")
     args = parser.parse_args()
     build = Path(args.build).resolve()
     uvra = build / "uvra"
@@ -161,17 +167,17 @@ def main():
             share = 100.0 * flat / total if total else 0.0
             print(f"  kind {kind}: {flat:3d} of {total:3d} refreshes  {share:5.1f} %"
                   f"  {'ok' if share <= 5.0 else 'over 5 %'}")
-        for name in ("picture-1.png", "picture-2.png"):
-            entries, area, edges = describe_picture(book, ROOT / "assets" / name)
+        for name, shown in SHOWN_COLUMNS.items():
+            entries, area, edges = describe_picture(book, Path(args.pictures) / name, shown)
             edge_text = ", ".join(f"{k} {v}" for k, v in edges.items())
-            print(f"{name}: {entries} palette entries, largest flat area {area} pixels; "
+            print(f"{name} ({shown} columns shown): {entries} palette entries, largest flat area {area} pixels; "
                   f"distinct entries on {edge_text}")
         end, second = store_fit(build, scratch)
         if end is None:
             print(f"store: does not fit: {second}")
             sys.exit(1)
         fits = end <= SECOND_RECORD_OFFSET
-        print(f"store: record 1 ends at {end} ({'before' if fits else 'past'} "
+        print(f"store, as the painter makes it: record 1 ends at {end} ({'before' if fits else 'past'} "
               f"{SECOND_RECORD_OFFSET}), record 2 {second} bytes; both pictures decoded by the runs")
         sys.exit(0 if fits else 1)
 
