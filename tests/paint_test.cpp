@@ -261,4 +261,20 @@ TEST(PaintFiles, ThePainterPaintsTheCommittedPictures) {
   }
 }
 
+// The stretching reveals show the committed pictures as streaks, not a flat colour: the measuring
+// script finds no near-flat refresh in kinds 3, 4 and 5 (kind 9 opens on a screen still cleared,
+// whatever the picture), and the store fits.
+TEST(PaintFiles, TheStretchingRevealsShowNoFlatScreen) {
+  if (std::string(UVRA_PYTHON).empty()) GTEST_SKIP() << "needs python3";
+  const scratch::Folder folder;
+  const scratch::Run run = scratch::runIn(
+      folder.path(), UVRA_PYTHON,
+      {(fs::path(UVRA_SOURCE_DIR) / "bench" / "picture_flatness.py").string(), "--build",
+       fs::path(UVRA_EXECUTABLE).parent_path().string(), "--kinds", "3,4,5"});
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  for (const char* kind : {"kind 3:   0 of", "kind 4:   0 of", "kind 5:   0 of"}) {
+    EXPECT_NE(run.out.find(kind), std::string::npos) << kind << "\n" << run.out;
+  }
+}
+
 }  // namespace
