@@ -252,9 +252,6 @@ int rockStep(const Mask& mask, int x, int y) {
   if (!mask.solid(x + toSun, y)) return std::clamp(7 + reach / 2 + height, 0, 11);
   if (!mask.solid(x + 2 * toSun, y)) return std::clamp(5 + height, 0, 8);
   if (!mask.solid(x, y - 1)) return 3;
-  // Short ledges of strata catch a little sky light, so the dark mass has a grain to it.
-  const int ledge = (y + static_cast<int>(hash3(x / 6, 0, 3) % 4)) % 9;
-  if (ledge == 0 && hash3(x / 6, y / 9, 4) % 3 == 0) return 2;
   return 0;
 }
 

@@ -70,7 +70,7 @@ int skyStep16(int x, int y) {
 
 // Sky steps from which neighbouring ramp entries differ enough to need mixing at the band
 // edges; the darker sky has entries to spare and keeps clean bands.
-constexpr int kDitherFromStep = 14;
+constexpr int kDitherFromStep = 22;
 // The most a band edge mixes in of its neighbour, in sixteenths: a sparse ordered scatter that
 // thickens towards the edge and never reaches an even checkerboard.
 constexpr int kEdgeMix = 6;
