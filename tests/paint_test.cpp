@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "pack/record_encoder.h"
+#include "pack/store_writer.h"
 #include "paint/file_output.h"
 #include "paint/palette.h"
 #include "paint/scene.h"
 #include "paint/stored_size.h"
 #include "scratch.h"
+#include "store_loading.h"
 
 namespace {
 
@@ -38,8 +40,8 @@ class PaintTest : public ::testing::Test {
 // of the records uvra-pack writes for the committed pictures, and picture 1 fits its room.
 TEST_F(PaintTest, StoredSizesAreThePackersSizes) {
   const paint::StoredSizes sizes = paint::storedSizes(painted().pictures, painted().palette);
-  EXPECT_EQ(sizes.first, 23'026u);
-  EXPECT_EQ(sizes.second, 24'205u);
+  EXPECT_EQ(sizes.first, 22'509u);
+  EXPECT_EQ(sizes.second, 24'882u);
   EXPECT_LE(sizes.first, pack::kFirstRecordRoom);
 }
 
@@ -73,6 +75,85 @@ TEST_F(PaintTest, BothPicturesAreCutFromOnePanorama) {
       ASSERT_EQ(pictures.second.at(x, y), right) << x << "," << y;
     }
   }
+}
+
+// The painter draws from fixed seeds alone: painting again gives the same panorama, byte for byte.
+TEST_F(PaintTest, PaintingAgainGivesTheSamePanorama) {
+  const paint::IndexImage again = paint::paintPanorama(paint::buildPalette());
+  EXPECT_TRUE(again.pixels == painted().panorama.pixels);
+}
+
+// The reveals that stretch a picture (kinds 3, 4, 5 and 9) spread its edge rows and columns over
+// the screen, and the pan enters picture 2 by its left column: each holds at least 8 distinct
+// entries of picture 1 and 5 of picture 2 (its painted 195 columns), which only the pan shows, so a
+// stretch is a streak of light, never one flat colour.
+TEST_F(PaintTest, TheEdgesTheTransitionsStretchHoldManyColours) {
+  struct Line {
+    const paint::IndexImage* picture;
+    const char* name;
+    bool row;
+    int at;
+    int length;
+    std::size_t least;
+  };
+  const paint::Pictures& p = painted().pictures;
+  const Line lines[] = {
+      {&p.first, "picture 1 row", true, 0, 320, 8},
+      {&p.first, "picture 1 row", true, 99, 320, 8},
+      {&p.first, "picture 1 row", true, 100, 320, 8},
+      {&p.first, "picture 1 row", true, 199, 320, 8},
+      {&p.first, "picture 1 column", false, 0, 200, 8},
+      {&p.first, "picture 1 column", false, 319, 200, 8},
+      {&p.second, "picture 2 row", true, 0, 195, 5},
+      {&p.second, "picture 2 row", true, 99, 195, 5},
+      {&p.second, "picture 2 row", true, 100, 195, 5},
+      {&p.second, "picture 2 row", true, 199, 195, 5},
+      {&p.second, "picture 2 column", false, 0, 200, 5},
+  };
+  for (const Line& line : lines) {
+    std::set<std::uint8_t> entries;
+    for (int i = 0; i < line.length; ++i) {
+      entries.insert(line.row ? line.picture->at(i, line.at) : line.picture->at(line.at, i));
+    }
+    EXPECT_GE(entries.size(), line.least) << line.name << " " << line.at;
+  }
+}
+
+// The sky's and the lake's ramps mix neighbouring entries only sparsely at a band's edge: nowhere
+// in the panorama do two colours alternate as an even checkerboard over a 4x4 patch.
+TEST_F(PaintTest, NoPatchIsAnEvenCheckerboardOfTwoColours) {
+  const paint::IndexImage& panorama = painted().panorama;
+  for (int y = 0; y + 4 <= panorama.height; ++y) {
+    for (int x = 0; x + 4 <= panorama.width; ++x) {
+      const std::uint8_t even = panorama.at(x, y);
+      const std::uint8_t odd = panorama.at(x + 1, y);
+      bool checkered = even != odd;
+      for (int dy = 0; dy < 4 && checkered; ++dy) {
+        for (int dx = 0; dx < 4 && checkered; ++dx) {
+          checkered = panorama.at(x + dx, y + dy) == ((dx + dy) % 2 == 0 ? even : odd);
+        }
+      }
+      ASSERT_FALSE(checkered) << "a checkerboard of " << int{even} << " and " << int{odd} << " at "
+                              << x << "," << y;
+    }
+  }
+}
+
+// The store packed from the painted pictures fits (record 1 ends before record 2's offset), and
+// the show's loader gives back both pictures and the palette exactly.
+TEST_F(PaintTest, TheStoreOfThePaintedPicturesLoadsAndFits) {
+  const paint::Pictures& p = painted().pictures;
+  const pack::Palette6 six = paint::storedPalette(painted().palette);
+  const pack::StoreRecords records =
+      pack::encodePictures({p.first.pixels, six}, {p.second.pixels, six});
+  EXPECT_LE(uvra::kFirstRecordOffset + records.first.size(), uvra::kSecondRecordOffset);
+  const scratch::Folder folder;
+  const fs::path store = folder / "UVRA.EXE";
+  pack::writeWhole(store, pack::layOutStore(records));
+  const testing_store::Loaded loaded = testing_store::loadStore(store.string());
+  EXPECT_TRUE(loaded.first == p.first.pixels);
+  EXPECT_TRUE(loaded.second == p.second.pixels);
+  for (std::size_t k = 0; k < six.size(); ++k) ASSERT_EQ(loaded.palette[k], six[k]) << k;
 }
 
 // The four-letter types of the chunks in a PNG, in file order.
@@ -177,6 +258,25 @@ TEST(PaintFiles, ThePainterPaintsTheCommittedPictures) {
     EXPECT_TRUE(painted ==
                 scratch::readBytes((fs::path(UVRA_SOURCE_DIR) / "assets" / name).string()))
         << "differs from the committed asset";
+  }
+}
+
+// The stretching reveals show the committed pictures as streaks, not a flat colour: the measuring
+// script finds at most 5 % near-flat refreshes in kinds 3, 4 and 5 (kind 9 opens on a screen
+// still cleared, whatever the picture), and the store fits.
+TEST(PaintFiles, TheStretchingRevealsShowNoFlatScreen) {
+  if (std::string(UVRA_PYTHON).empty()) GTEST_SKIP() << "needs python3";
+  const scratch::Folder folder;
+  const scratch::Run run = scratch::runIn(
+      folder.path(), UVRA_PYTHON,
+      {(fs::path(UVRA_SOURCE_DIR) / "bench" / "picture_flatness.py").string(), "--build",
+       fs::path(UVRA_EXECUTABLE).parent_path().string(), "--kinds", "3,4,5"});
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  for (const std::string kind : {"kind 3:", "kind 4:", "kind 5:"}) {
+    const std::size_t at = run.out.find(kind);
+    ASSERT_NE(at, std::string::npos) << kind << "\n" << run.out;
+    const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+    EXPECT_TRUE(line.ends_with(" ok")) << line;
   }
 }
 

@@ -1,5 +1,8 @@
 #include "paint/fixed_math.h"
 
+#include <array>
+#include <cstddef>
+
 namespace paint {
 
 std::int64_t isqrt(std::int64_t v) {
@@ -33,6 +36,12 @@ std::int64_t divRound(std::int64_t num, std::int64_t den) {
 
 int lerpRound(int a, int b, std::int64_t num, std::int64_t den) {
   return a + static_cast<int>(divRound(static_cast<std::int64_t>(b - a) * num, den));
+}
+
+int bayer16(int x, int y) {
+  static constexpr std::array<std::array<int, 4>, 4> kBayer{
+      {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
+  return kBayer[static_cast<std::size_t>(y & 3)][static_cast<std::size_t>(x & 3)];
 }
 
 }  // namespace paint

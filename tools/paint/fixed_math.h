@@ -20,4 +20,8 @@ std::int64_t divRound(std::int64_t num, std::int64_t den);
 // Returns the integer between a and b at fraction num / den, rounded to nearest.
 int lerpRound(int a, int b, std::int64_t num, std::int64_t den);
 
+// Returns the ordered-dither threshold (0..15) of pixel (x, y): the 4x4 Bayer matrix, so that a
+// share of k sixteenths lit is a regular, evenly spread scatter.
+int bayer16(int x, int y);
+
 }  // namespace paint

@@ -205,7 +205,9 @@ std::vector<int> shoreLine(Random& rng) {
   std::vector<int> top(kPanoramaWidth);
   for (int x = 0; x < kPanoramaWidth; ++x) {
     const int pebbles = static_cast<int>(hash3(x / 3, 0, 91) % 2);
-    top[x] = std::clamp(195 + rough[x] / 3 - pebbles, 0, kPanoramaHeight - 1);
+    // The shore sinks under the water along the sun's path, so the gold reaches the bottom edge.
+    const int open = std::max(0, 90 - std::abs(x - kSunX)) / 10;
+    top[x] = std::clamp(196 + rough[x] / 3 - pebbles + open, 0, kPanoramaHeight);
   }
   return top;
 }
@@ -253,6 +255,121 @@ int rockStep(const Mask& mask, int x, int y) {
   return 0;
 }
 
+// A lantern on a post: the lamp's column and row, and the post's height under it.
+struct Lantern {
+  int x;
+  int y;
+  int post;
+};
+
+// Lanterns along the shore, the lowest standing in the shallows at the bottom edge.
+constexpr std::array<Lantern, 12> kLanterns{{
+    {22, 186, 10},
+    {64, 176, 8},
+    {100, 193, 8},
+    {244, 192, 9},
+    {330, 194, 7},
+    {350, 197, 3},
+    {372, 195, 5},
+    {398, 197, 3},
+    {436, 196, 4},
+    {460, 192, 8},
+    {420, 184, 9},
+    {500, 178, 8},
+}};
+
+// A hut's lit windows: left column and top row of each 2x3 window.
+// The huts: left column and top row of each one's first lit window.
+constexpr std::array<std::array<int, 2>, 2> kHuts{{{38, 168}, {474, 160}}};
+
+// Warms the rock around a light: rock within reach takes the rim's warm steps, fading outwards.
+void lightRock(IndexImage& canvas, const Mask& mask, int cx, int cy, int reach) {
+  for (int y = cy - reach; y <= cy + reach; ++y) {
+    for (int x = cx - reach; x <= cx + reach; ++x) {
+      if (!mask.solid(x, y)) continue;
+      const int d = static_cast<int>(isqrt((x - cx) * (x - cx) + (y - cy) * (y - cy) * 2));
+      if (d >= reach) continue;
+      // Ordered falloff: the pool thins out in a regular scatter rather than a hard ring.
+      const int step = 3 + ((reach - d) * 4 * 16 / reach + bayer16(x, y)) / 16;
+      const int warmth = step - 3;
+      if (warmth > 0 && ramps::kRock.stepOf(canvas.at(x, y)) < step) {
+        canvas.at(x, y) = ramps::kRock.at(step);
+      }
+    }
+  }
+}
+
+// Draws a lantern: a dark post, a flame with a warm halo, the rock it lights, and its broken
+// reflection where it stands over water.
+void drawLantern(IndexImage& canvas, const Mask& mask, const Lantern& l) {
+  lightRock(canvas, mask, l.x, l.y + 1, 7);
+  for (int y = l.y + 2; y <= l.y + 2 + l.post && y < kPanoramaHeight; ++y) {
+    canvas.at(l.x, y) = ramps::kRock.at(1);
+  }
+  constexpr std::array<std::array<int, 3>, 9> kFlame{{{0, 0, 5},
+                                                      {0, 1, 4},
+                                                      {-1, 0, 2},
+                                                      {1, 0, 2},
+                                                      {0, -1, 3},
+                                                      {-1, 1, 1},
+                                                      {1, 1, 1},
+                                                      {-1, -1, 0},
+                                                      {1, -1, 0}}};
+  for (const auto& [dx, dy, step] : kFlame) {
+    if (canvas.contains(l.x + dx, l.y + dy))
+      canvas.at(l.x + dx, l.y + dy) = ramps::kLantern.at(step);
+  }
+  for (int y = l.y + 3; y < kPanoramaHeight; ++y) {
+    if (mask.solid(l.x + 1, y) || (y - l.y) % 2 == 0) continue;
+    const int width = 1 + (y - l.y) / 6;
+    for (int x = l.x + 1 - width / 2; x <= l.x + 1 + width / 2; ++x) {
+      if (canvas.contains(x, y) && !mask.solid(x, y)) {
+        canvas.at(x, y) = ramps::kLantern.at(3 - std::min(3, (y - l.y) / 4));
+      }
+    }
+  }
+}
+
+// Rims the tree with the sunset on its sunward and upper edges, where it stands against the sky,
+// and lights the canopy's underside with its pods' glow.
+void rimTree(IndexImage& canvas, const Mask& tree, const Mask& solid) {
+  for (int y = 1; y < kPanoramaHeight - 1; ++y) {
+    for (int x = 1; x < kPanoramaWidth - 1; ++x) {
+      if (!tree.solid(x, y)) continue;
+      if (!solid.solid(x - 1, y) || !solid.solid(x, y - 1)) {
+        canvas.at(x, y) = ramps::kRock.at(y < kCanopyBase ? 11 : 9);
+      } else if (!solid.solid(x, y + 1) && y <= kCanopyBase + 4) {
+        canvas.at(x, y) = ramps::kGlow.at(1);
+      }
+    }
+  }
+}
+
+// Draws a hut around a pair of windows: walls a shade above the rock, a pitched roof whose
+// sunward slope catches the sunset, and the windows lit.
+void drawHut(IndexImage& canvas, const Mask& mask, int windowX, int windowY) {
+  const int toSun = windowX < kSunX ? 1 : -1;
+  const int left = windowX - 3;
+  const int right = windowX + 10;
+  const int apex = (left + right) / 2;
+  for (int y = windowY - 9; y <= windowY + 6; ++y) {
+    for (int x = left - 1; x <= right + 1; ++x) {
+      const int roofRow = windowY - 9 + std::abs(x - apex) * 2 / 3;
+      if (y < roofRow || (y > windowY - 3 && (x < left || x > right))) continue;
+      const bool sunwardRoof = y == roofRow && (x - apex) * toSun >= 0;
+      canvas.at(x, y) = ramps::kRock.at(sunwardRoof ? 9 : y <= windowY - 3 ? 3 : 2);
+    }
+  }
+  lightRock(canvas, mask, windowX + 3, windowY + 6, 6);
+  for (const int dx : {0, 6}) {
+    for (int dy = 0; dy < 3; ++dy) {
+      for (int i = 0; i < 2; ++i) {
+        canvas.at(windowX + dx + i, windowY + dy) = ramps::kLantern.at(dy == 0 ? 4 : 3);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void paintForeground(IndexImage& canvas) {
@@ -270,8 +387,13 @@ void paintForeground(IndexImage& canvas) {
       if (mask.solid(x, y)) canvas.at(x, y) = ramps::kRock.at(rockStep(mask, x, y));
     }
   }
+  Mask tree;
+  addTree(tree);
+  rimTree(canvas, tree, mask);
   for (const Reed& r : kReeds) drawReed(canvas, mask, r);
   drawPods(canvas);
+  for (const Lantern& l : kLanterns) drawLantern(canvas, mask, l);
+  for (const auto& [x, y] : kHuts) drawHut(canvas, mask, x, y);
 }
 
 }  // namespace paint

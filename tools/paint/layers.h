@@ -18,8 +18,11 @@ void paintStars(IndexImage& canvas);
 // Paints one shooting star with a fading tail.
 void paintMeteor(IndexImage& canvas);
 
-// Paints a few thin cloud streaks low in the sky, their undersides lit by the sunset.
+// Paints the clouds in three layers (near, far over the ranges, high wisps), lit from below.
 void paintClouds(IndexImage& canvas);
+
+// Paints the top of the setting sun on the horizon, where the ridges' notch shows it.
+void paintSunRim(IndexImage& canvas);
 
 // Paints the ringed giant planet and the small moon, lit from the sunset side.
 void paintPlanets(IndexImage& canvas);

@@ -86,12 +86,13 @@ Palette buildPalette() {
             {23, {56, 62, 52}}});
   fillRamp(p, ramps::kRing, {{0, {14, 10, 22}}, {4, {40, 30, 36}}, {7, {62, 52, 44}}});
 
-  // Mountain ranges, farthest first: each ramp runs from its shadow to its sunlit face;
-  // the far ranges sink into the horizon haze, the near ones are darker and crisper.
-  fillRamp(p, ramps::kRange[0], {{0, {30, 16, 36}}, {8, {40, 22, 38}}, {15, {56, 36, 38}}});
-  fillRamp(p, ramps::kRange[1], {{0, {19, 10, 31}}, {8, {32, 16, 34}}, {15, {54, 30, 32}}});
-  fillRamp(p, ramps::kRange[2], {{0, {10, 6, 22}}, {8, {24, 12, 32}}, {15, {52, 28, 34}}});
-  fillRamp(p, ramps::kRange[3], {{0, {4, 4, 12}}, {8, {12, 8, 22}}, {15, {40, 22, 34}}});
+  // Mountain ranges, farthest first: each ramp runs from its shadow to its sunlit face. Air
+  // between them: the far ranges are lighter, bluer and flatter, the near ones darker and
+  // crisper, with the warmest light on the faces turned to the sun.
+  fillRamp(p, ramps::kRange[0], {{0, {30, 24, 44}}, {8, {38, 30, 48}}, {15, {54, 42, 50}}});
+  fillRamp(p, ramps::kRange[1], {{0, {19, 13, 34}}, {8, {30, 18, 38}}, {15, {54, 32, 36}}});
+  fillRamp(p, ramps::kRange[2], {{0, {9, 6, 22}}, {8, {22, 11, 30}}, {15, {56, 30, 30}}});
+  fillRamp(p, ramps::kRange[3], {{0, {3, 3, 10}}, {8, {11, 6, 18}}, {15, {50, 26, 24}}});
 
   fillMirroredRamp(p, ramps::kWaterSky, ramps::kSky);
   for (int k = 0; k < 4; ++k) fillMirroredRamp(p, ramps::kWaterRange[k], ramps::kRange[k]);
@@ -102,6 +103,17 @@ Palette buildPalette() {
            {{0, {1, 1, 4}}, {7, {8, 5, 12}}, {8, {20, 10, 16}}, {11, {50, 30, 22}}});
   // Glowing bulbs of the shore reeds.
   fillRamp(p, ramps::kGlow, {{0, {4, 16, 20}}, {3, {16, 44, 44}}, {5, {46, 63, 58}}});
+  // Clouds: shadowed bodies darker than the sky behind them, through rose to the gold of the
+  // undersides the sun still reaches.
+  fillRamp(p, ramps::kCloud,
+           {{0, {6, 4, 16}},
+            {3, {14, 7, 26}},
+            {6, {30, 12, 36}},
+            {9, {50, 22, 34}},
+            {11, {60, 38, 30}},
+            {13, {63, 54, 38}}});
+  // Lanterns and windows: a warm ember to a near-white flame.
+  fillRamp(p, ramps::kLantern, {{0, {24, 8, 6}}, {3, {54, 28, 8}}, {5, {63, 58, 36}}});
   return p;
 }
 

@@ -49,7 +49,9 @@ inline constexpr std::array<Ramp, 4> kWaterRange{{{170, 8}, {178, 8}, {186, 8}, 
 inline constexpr Ramp kGlitter{202, 4};
 inline constexpr Ramp kRock{206, 12};
 inline constexpr Ramp kGlow{218, 6};
-inline constexpr int kFirstUnused = 224;
+inline constexpr Ramp kCloud{224, 14};
+inline constexpr Ramp kLantern{238, 6};
+inline constexpr int kFirstUnused = 244;
 }  // namespace ramps
 
 // Returns the show's single 256-colour palette.

@@ -11,6 +11,7 @@ IndexImage paintPanorama(const Palette& palette) {
   paintMeteor(canvas);
   paintPlanets(canvas);
   paintClouds(canvas);
+  paintSunRim(canvas);
   paintMountains(canvas);
   paintWater(canvas, palette);
   paintShoreLights(canvas);

@@ -35,6 +35,10 @@ constexpr int kDepth = 64;
 constexpr int kCell = 64;
 // Rows above the waterline that the lake mist reaches.
 constexpr int kMistRows = 10;
+// Half the width of the notch the ridges leave for the sun's glow.
+constexpr int kNotchHalfWidth = 34;
+// Lighting levels a face is put in: a few flat planes, not a speckle of every level.
+constexpr int kPlanes = 6;
 
 // Farthest first. Fields: seed, ramp, base rows, massifs {x, half width, rows}, stretch,
 // tilt, contrast, lift, mist.
@@ -58,7 +62,9 @@ int envelopeAt(const RangeStyle& style, int x, int z) {
     const int tent = std::max(0, 1024 - std::abs(x - ridgeX) * 1024 / m.halfWidth);
     rows16 += m.rows * 16 * tent / 1024 * (tent + 1024) / 2048;
   }
-  return rows16;
+  // A notch in every ridge where the sun went down, so its glow meets the darkest rock there.
+  const int notch = std::max(0, 1024 - std::abs(x - kSunX) * 1024 / kNotchHalfWidth);
+  return rows16 - rows16 * notch / 1024 * 3 / 4;
 }
 
 // Returns a height field for one range: the designed outline along the back, falling to the
@@ -69,7 +75,7 @@ HeightField buildRange(const RangeStyle& style) {
   // Noise in 1/1024 of the outline height, so the tall massifs get the boldest relief.
   constexpr int kRelief = 1024 * 45 / 100;
   const auto seedAt = [&](int, int) { return rng.uniform(-kRelief, kRelief); };
-  HeightField f = diamondSquare(cells, kDepth + 1, kCell, seedAt, kRelief, 68, rng);
+  HeightField f = diamondSquare(cells, kDepth + 1, kCell, seedAt, kRelief, 60, rng);
   for (int z = 0; z < f.depth; ++z) {
     // Full height along the back crest, sinking into the lake along the front rows.
     const int back = (kDepth - z) * 1024 / kDepth;
@@ -119,14 +125,17 @@ Surface resample(const HeightField& f, const RangeStyle& style) {
 // Returns which surface points lie in the shadow of ground nearer the light (on the left).
 std::vector<std::uint8_t> castShadows(const Surface& s) {
   std::vector<std::uint8_t> shadow(static_cast<std::size_t>(kPanoramaWidth) * kRows, 0);
+  // Shadows fall away from the sun on both sides of it.
   for (int zs = 0; zs < kRows; ++zs) {
-    int line = 0;
-    for (int x = 0; x < kPanoramaWidth; ++x) {
-      const int h = s.at(x, zs);
-      // The shadow line sinks 0.6 rows per column: a low evening sun.
-      line -= 16 * 3 / 5;
-      if (h < line) shadow[static_cast<std::size_t>(zs) * kPanoramaWidth + x] = 1;
-      line = std::max(line, h);
+    for (const int direction : {1, -1}) {
+      int line = 0;
+      for (int x = kSunX; x >= 0 && x < kPanoramaWidth; x += direction) {
+        const int h = s.at(x, zs);
+        // The shadow line sinks 0.6 rows per column: a low evening sun.
+        line -= 16 * 3 / 5;
+        if (h < line) shadow[static_cast<std::size_t>(zs) * kPanoramaWidth + x] = 1;
+        line = std::max(line, h);
+      }
     }
   }
   return shadow;
@@ -142,12 +151,15 @@ int shadeAt(const Surface& s, const RangeStyle& style, int x, int zs, bool shado
   const std::int64_t sz =
       static_cast<std::int64_t>(s.at(x, zs + kSubsteps) - s.at(x, zs - kSubsteps)) * 32 /
       style.stretch;
-  // Normal (-sx, 1, -sz) against light from the left, above and behind.
-  const std::int64_t dot = sx * 800 + 1024 * 420 - sz * 300;
+  // Normal (-sx, 1, -sz) against light from the sun's side, above and behind: faces turned
+  // to the sun are lit, those turned away shadowed.
+  const std::int64_t toward = std::clamp((x - kSunX) * 1024 / 40, -1024, 1024);
+  const std::int64_t dot = sx * 800 * toward / 1024 + 1024 * 420 - sz * 300;
   const std::int64_t length = isqrt(sx * sx + 1024 * 1024 + sz * sz);
   const int top = style.ramp.count - 1;
   int level = static_cast<int>(std::max<std::int64_t>(0, dot / std::max<std::int64_t>(1, length)));
   if (shadowed) level = level / 4;
+  level = std::min(level, 1023) * kPlanes / 1024 * 1024 / (kPlanes - 1);
   int step = 2 + level * (top - 2) / 1024;
   const int mid = top / 2;
   step = mid + (step - mid) * style.contrast / 100 + style.lift;
