@@ -1,0 +1,280 @@
+#include "host/shared/crt_look.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <numbers>
+
+namespace host {
+namespace {
+
+constexpr std::array<std::string_view, 3> kLookNames{"sharp", "crt", "auto"};
+constexpr std::array<std::string_view, 4> kVariantNames{"sharp", "crt-2x", "crt-3x", "crt-4x"};
+
+// Light encoded for the display, at kEncodeSteps + 1 evenly spaced amounts from 0 to 1: one
+// step is 1/65536 of full light, so only the darkest levels (below 2 of 255) can come out one
+// off the formula.
+constexpr int kEncodeSteps = 1 << 16;
+
+const std::array<uint8_t, kEncodeSteps + 1>& encodeTable() {
+  static const auto table = [] {
+    std::array<uint8_t, kEncodeSteps + 1> levels{};
+    for (int i = 0; i <= kEncodeSteps; ++i) {
+      const double light = double(i) / kEncodeSteps;
+      levels[static_cast<size_t>(i)] =
+          static_cast<uint8_t>(std::lround(255 * std::pow(light, 1 / kDisplayGamma)));
+    }
+    return levels;
+  }();
+  return table;
+}
+
+const std::array<float, 64>& linearLevels() {
+  static const auto table = [] {
+    std::array<float, 64> light{};
+    for (size_t level = 0; level < light.size(); ++level) {
+      light[level] = static_cast<float>(std::pow(double(level) / 63, kTubeGamma));
+    }
+    return light;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::string_view nameOf(Look look) {
+  return kLookNames[static_cast<size_t>(look)];
+}
+
+std::string_view nameOf(LookVariant variant) {
+  return kVariantNames[static_cast<size_t>(variant)];
+}
+
+std::optional<Look> lookNamed(std::string_view name) {
+  for (size_t k = 0; k < kLookNames.size(); ++k) {
+    if (kLookNames[k] == name) return static_cast<Look>(k);
+  }
+  return std::nullopt;
+}
+
+int pictureHeightOf(int outputWidth, int outputHeight) {
+  return std::max(0, std::min(outputHeight, outputWidth * 3 / 4));
+}
+
+int rowsPerScanline(int outputWidth, int outputHeight) {
+  return pictureHeightOf(outputWidth, outputHeight) / kMonitorScanlines;
+}
+
+LookVariant chooseLook(int outputWidth, int outputHeight, Look asked) {
+  if (asked == Look::Sharp) return LookVariant::Sharp;
+  const int rows = rowsPerScanline(outputWidth, outputHeight);
+  if (rows < 2) return asked == Look::Crt ? LookVariant::Crt2x : LookVariant::Sharp;
+  if (rows == 2) return LookVariant::Crt2x;
+  if (rows == 3) return LookVariant::Crt3x;
+  return LookVariant::Crt4x;
+}
+
+CrtParameters crtParameters(LookVariant variant) {
+  CrtParameters p;
+  switch (variant) {
+    case LookVariant::Sharp:
+    case LookVariant::Crt2x:
+      p = {.scanlines = 200, .blurWidth = 0.40, .sigmaDark = 0.20, .sigmaBright = 0.32};
+      break;
+    case LookVariant::Crt3x:
+      p = {.scanlines = 400,
+           .blurWidth = 0.35,
+           .sigmaDark = 0.22,
+           .sigmaBright = 0.34,
+           .mask = MaskKind::ApertureGrille,
+           .maskDark = 0.80};
+      break;
+    case LookVariant::Crt4x:
+      p = {.scanlines = 400,
+           .blurWidth = 0.33,
+           .sigmaDark = 0.20,
+           .sigmaBright = 0.34,
+           .mask = MaskKind::SlotMask,
+           .maskDark = 0.75,
+           .slotDark = 0.80};
+      break;
+  }
+  const double s = p.sigmaBright;
+  p.beamGain = 1 / (2 * s * std::sqrt(std::numbers::pi / 2) * std::erf(1 / (s * std::sqrt(2.0))));
+  p.maskGain = 1;
+  if (p.mask != MaskKind::None) p.maskGain = 3 / (1 + 2 * p.maskDark);
+  if (p.mask == MaskKind::SlotMask) p.maskGain *= 4 / (3 + p.slotDark);
+  return p;
+}
+
+float linearLevel(uint8_t level) {
+  return linearLevels()[level & 63];
+}
+
+void linearPaletteOf(std::span<const uint8_t, 768> dac, LinearPalette& out) {
+  for (size_t i = 0; i < out.size(); ++i) out[i] = linearLevel(dac[i]);
+}
+
+double maskFactor(const CrtParameters& p, int x, int y, int ch) {
+  if (p.mask == MaskKind::None) return 1;
+  double m = ch == x % 3 ? 1 : p.maskDark;
+  if (p.mask == MaskKind::SlotMask && (y + 2 * (x / 3 % 2)) % 4 == 3) m *= p.slotDark;
+  return m;
+}
+
+CrtKernel::CrtKernel(LookVariant variant, int width, int height)
+    : variant_(variant == LookVariant::Sharp ? LookVariant::Crt2x : variant),
+      p_(crtParameters(variant_)),
+      width_(std::max(width, 1)),
+      height_(std::max(height, 1)) {
+  const auto w = static_cast<size_t>(width_);
+  const auto h = static_cast<size_t>(height_);
+  tapColumn_.resize(w);
+  tapWeights_.resize(3 * w);
+  for (size_t x = 0; x < w; ++x) {
+    const double u = (double(x) + 0.5) * pc::kVideoWidth / width_;
+    const double c = std::floor(u);
+    std::array<double, 3> weights{};
+    double sum = 0;
+    for (int j = -1; j <= 1; ++j) {
+      const double d = u - (c + j + 0.5);
+      weights[static_cast<size_t>(j + 1)] = std::exp(-d * d / (2 * p_.blurWidth * p_.blurWidth));
+      sum += weights[static_cast<size_t>(j + 1)];
+    }
+    tapColumn_[x] = static_cast<int>(c) - 1;
+    for (size_t j = 0; j < 3; ++j) tapWeights_[3 * x + j] = static_cast<float>(weights[j] / sum);
+  }
+
+  // Each distance met gets one beam table: Ck * exp(-d^2 / 2 sigma(Ck)^2) at Ck = i / kBeamSteps.
+  std::map<double, int> tableOf;
+  const auto table = [&](double d) {
+    const auto [at, added] = tableOf.try_emplace(d, static_cast<int>(tableOf.size()));
+    if (added) {
+      for (int i = 0; i <= kBeamSteps; ++i) {
+        const double light = double(i) / kBeamSteps;
+        const double sigma = p_.sigmaDark + (p_.sigmaBright - p_.sigmaDark) * light;
+        beamTables_.push_back(static_cast<float>(light * std::exp(-d * d / (2 * sigma * sigma))));
+      }
+    }
+    return at->second;
+  };
+  rowSources_.resize(h);
+  rowTables_.resize(h);
+  for (size_t y = 0; y < h; ++y) {
+    const double v = (double(y) + 0.5) * p_.scanlines / height_;
+    const int k0 = static_cast<int>(std::floor(v - 0.5));
+    const double d0 = v - (k0 + 0.5);
+    const std::array<int, 2> scanlines{k0, k0 + 1};
+    const std::array<double, 2> distances{d0, 1 - d0};
+    for (size_t n = 0; n < 2; ++n) {
+      const int k = scanlines[n];
+      const bool lit = k >= 0 && k < p_.scanlines;
+      rowSources_[y][n] = lit ? k * static_cast<int>(pc::kVideoHeight) / p_.scanlines : -1;
+      rowTables_[y][n] = lit ? table(distances[n]) : 0;
+    }
+  }
+
+  maskPhases_ = p_.mask == MaskKind::SlotMask ? 4 : 1;
+  maskRows_.resize(static_cast<size_t>(maskPhases_) * 3 * w);
+  for (int phase = 0; phase < maskPhases_; ++phase) {
+    for (size_t x = 0; x < w; ++x) {
+      for (int ch = 0; ch < 3; ++ch) {
+        const double m = maskFactor(p_, static_cast<int>(x), phase, ch);
+        maskRows_[(static_cast<size_t>(phase) * w + x) * 3 + static_cast<size_t>(ch)] =
+            static_cast<float>(m * p_.maskGain * p_.beamGain);
+      }
+    }
+  }
+  for (std::vector<float>& row : ring_) row.assign(3 * w, 0);
+}
+
+const float* CrtKernel::blurred(int row, const uint8_t* indices,
+                                std::span<const uint8_t, 768> dac) {
+  const auto slot = static_cast<size_t>(row % 2);
+  float* out = ring_[slot].data();
+  if (ringRow_[slot] == row) return out;
+  ringRow_[slot] = row;
+  if (!paletteMade_ || std::memcmp(paletteDac_.data(), dac.data(), paletteDac_.size()) != 0) {
+    std::memcpy(paletteDac_.data(), dac.data(), paletteDac_.size());
+    linearPaletteOf(dac, palette_);
+    paletteMade_ = true;
+  }
+  const uint8_t* source = indices + static_cast<size_t>(row) * pc::kVideoWidth;
+  for (size_t x = 0; x < pc::kVideoWidth; ++x) {
+    std::memcpy(&light_[3 * x], &palette_[3 * size_t{source[x]}], 3 * sizeof(float));
+  }
+  constexpr int kLast = static_cast<int>(pc::kVideoWidth) - 1;
+  for (size_t x = 0; x < static_cast<size_t>(width_); ++x) {
+    const int c = tapColumn_[x];
+    const float* weights = &tapWeights_[3 * x];
+    std::array<const float*, 3> taps{};
+    for (int j = 0; j < 3; ++j)
+      taps[static_cast<size_t>(j)] = &light_[3 * static_cast<size_t>(std::clamp(c + j, 0, kLast))];
+    for (size_t ch = 0; ch < 3; ++ch) {
+      out[3 * x + ch] =
+          weights[0] * taps[0][ch] + weights[1] * taps[1][ch] + weights[2] * taps[2][ch];
+    }
+  }
+  return out;
+}
+
+template <typename DacOfRow>
+void CrtKernel::drawRows(const uint8_t* indices, const DacOfRow& dacOfRow, ChannelLayout layout,
+                         uint32_t* out, std::size_t rowPixels) {
+  ringRow_ = {-1, -1};
+  const std::array<uint8_t, kEncodeSteps + 1>& encode = encodeTable();
+  const std::array<uint32_t, 3> shifts{layout.redShift, layout.greenShift, layout.blueShift};
+  const auto w = static_cast<size_t>(width_);
+  static const std::array<float, 3 * 1> kNoLight{};
+  for (size_t y = 0; y < static_cast<size_t>(height_); ++y) {
+    std::array<const float*, 2> rows{};
+    std::array<const float*, 2> tables{};
+    std::array<size_t, 2> strides{};
+    for (size_t n = 0; n < 2; ++n) {
+      const int source = rowSources_[y][n];
+      if (source < 0) {
+        rows[n] = kNoLight.data();
+        strides[n] = 0;
+      } else {
+        rows[n] = blurred(source, indices, dacOfRow(static_cast<uint32_t>(source)));
+        strides[n] = 3;
+      }
+      tables[n] = &beamTables_[static_cast<size_t>(rowTables_[y][n]) * (kBeamSteps + 1)];
+    }
+    const float* mask = &maskRows_[(y % static_cast<size_t>(maskPhases_)) * 3 * w];
+    uint32_t* to = out + y * rowPixels;
+    for (size_t x = 0; x < w; ++x) {
+      uint32_t pixel = layout.fixedBits;
+      for (size_t ch = 0; ch < 3; ++ch) {
+        float light = 0;
+        for (size_t n = 0; n < 2; ++n) {
+          const float at = rows[n][strides[n] * x + ch] * kBeamSteps;
+          const int i = std::min(static_cast<int>(at), kBeamSteps - 1);
+          const float* t = tables[n] + i;
+          light += t[0] + (t[1] - t[0]) * (at - static_cast<float>(i));
+        }
+        light *= mask[3 * x + ch];
+        const float step = std::clamp(light, 0.0f, 1.0f) * kEncodeSteps + 0.5f;
+        pixel |= uint32_t{encode[static_cast<size_t>(step)]} << shifts[ch];
+      }
+      to[x] = pixel;
+    }
+  }
+}
+
+void CrtKernel::draw(const pc::Frame& frame, ChannelLayout layout, uint32_t* out,
+                     std::size_t rowPixels) {
+  drawRows(
+      frame.pixels.data(), [&frame](uint32_t y) { return frame.dacOfRow(y); }, layout, out,
+      rowPixels);
+}
+
+void CrtKernel::draw(std::span<const uint8_t, pc::kVideoBytes> indices,
+                     std::span<const uint8_t, 768> dac, ChannelLayout layout, uint32_t* out,
+                     std::size_t rowPixels) {
+  drawRows(
+      indices.data(), [dac](uint32_t) { return dac; }, layout, out, rowPixels);
+}
+
+}  // namespace host
