@@ -52,6 +52,7 @@ RecordingSettings recordingSettingsFor(const Options& options) {
   settings.lossless = options.captureLossless;
   settings.stretch.from = options.captureFromMs.value_or(0) * pc::kPsPerMillisecond;
   if (options.captureToMs) settings.stretch.to = *options.captureToMs * pc::kPsPerMillisecond;
+  settings.look = options.captureLook;
   return settings;
 }
 
@@ -165,7 +166,7 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
       shots.push_back({request.ms * pc::kPsPerMillisecond, request.path});
     }
     screenshots = std::make_unique<Screenshots>(
-        std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()));
+        std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()), options.captureLook);
   }
   std::unique_ptr<TraceWriter> trace;
   if (recorded && !options.tracePath.empty()) {
