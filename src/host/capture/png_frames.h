@@ -33,6 +33,9 @@ class PngFrames final : public Capture {
   // Puts the frames in place (a folder that existed gets them among its files); a recording of
   // no frame leaves no folder.
   void finish() override;
+  [[nodiscard]] LookVariant lookDrawn() const override {
+    return crt_ ? crt_->variant() : LookVariant::Sharp;
+  }
 
  private:
   // Writes the frame as an indexed PNG to path; returns why it failed, or "".

@@ -23,6 +23,8 @@ class Capture : public pc::DisplayEnd {
   // The frames of the show recorded so far (a GIF's black stand-in for a show that ended before
   // its first refresh is none of them).
   [[nodiscard]] uint64_t framesRecorded() const { return framesRecorded_; }
+  // The look its pictures are drawn with: sharp, or the CRT variant of their size.
+  [[nodiscard]] virtual LookVariant lookDrawn() const { return LookVariant::Sharp; }
   // Shows the recording's progress on a terminal under name, once it has run a second.
   void showProgress(const std::string& name) { progress_ = std::make_unique<ProgressLine>(name); }
 

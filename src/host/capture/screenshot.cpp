@@ -84,6 +84,11 @@ void Screenshots::refresh(const pc::Frame& frame) {
   }
 }
 
+LookVariant Screenshots::lookDrawn() const {
+  if (look_ != Look::Crt) return LookVariant::Sharp;
+  return chooseLook(static_cast<int>(scale_.width()), static_cast<int>(scale_.height()), look_);
+}
+
 void Screenshots::finish() {
   if (done()) return;
   throw std::runtime_error(

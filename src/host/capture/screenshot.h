@@ -32,6 +32,7 @@ class Screenshots final : public Capture {
   Screenshots(std::vector<ScreenshotAt> shots, CaptureScale scale, Look look = Look::Sharp);
   void refresh(const pc::Frame& frame) override;
   void finish() override;
+  [[nodiscard]] LookVariant lookDrawn() const override;
   // Whether every picture has been written.
   [[nodiscard]] bool done() const { return next_ == shots_.size(); }
 

@@ -48,6 +48,9 @@ class VideoCapture final : public Capture {
   void refresh(const pc::Frame& frame) override;
   // Lets ffmpeg finish the file and waits for it; throws when it failed.
   void finish() override;
+  [[nodiscard]] LookVariant lookDrawn() const override {
+    return crt_ ? crt_->variant() : LookVariant::Sharp;
+  }
 
  private:
   // Draws the frame into pixels_, and sends it to ffmpeg unless it is a part of a blend.

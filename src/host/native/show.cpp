@@ -121,6 +121,8 @@ std::string formatStats(const ShowStats& stats) {
                 static_cast<unsigned long long>(stats.refreshesShown), stats.wallSeconds,
                 stats.cpuSeconds);
   std::string text = line;
+  if (stats.recordingLook) text += ", recorded " + std::string(nameOf(*stats.recordingLook));
+  if (stats.screenshotLook) text += ", screenshots " + std::string(nameOf(*stats.screenshotLook));
   if (stats.presentedLate) text += ", " + std::to_string(*stats.presentedLate) + " presented late";
   if (stats.window) {
     const WindowFigures& w = *stats.window;
@@ -225,6 +227,8 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   figures.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   figures.cpuSeconds = cpuSecondsSoFar() - cpuStart;
+  if (capture) figures.recordingLook = capture->lookDrawn();
+  if (screenshots) figures.screenshotLook = screenshots->lookDrawn();
   if (window) {
     figures.presentedLate = window->presentedLate();
     figures.window = window->figures();
