@@ -1,7 +1,6 @@
 #include "host/shared/crt_look.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -9,6 +8,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include <bit>
 #endif
 
 namespace host {
@@ -28,16 +29,30 @@ constexpr int kBeamSteps = 256;
 constexpr int kEncodeBits = 9;
 constexpr int kEncodeShift = 23 - kEncodeBits;
 constexpr float kEncodeFloor = 0x1p-20f;  // 255 * floor ^ (1 / 2.2) is 0.47
-constexpr uint32_t kEncodeBase = std::bit_cast<uint32_t>(kEncodeFloor) >> kEncodeShift;
-constexpr size_t kEncodeEntries = (std::bit_cast<uint32_t>(1.0f) >> kEncodeShift) - kEncodeBase + 1;
+// The bits of a float of 2 ^ e from 2^-126 to 2^127 (not every library has std::bit_cast yet).
+constexpr uint32_t powerOfTwoBits(int e) {
+  return static_cast<uint32_t>(127 + e) << 23;
+}
+constexpr uint32_t kEncodeBase = powerOfTwoBits(-20) >> kEncodeShift;
+constexpr size_t kEncodeEntries = (powerOfTwoBits(0) >> kEncodeShift) - kEncodeBase + 1;
+
+uint32_t bitsOf(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+float floatOf(uint32_t bits) {
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 const std::array<uint8_t, kEncodeEntries>& encodeTable() {
   static const auto table = [] {
     std::array<uint8_t, kEncodeEntries> levels{};
     for (size_t i = 0; i < levels.size(); ++i) {
       const auto bits = static_cast<uint32_t>((kEncodeBase + i) << kEncodeShift);
-      const double light =
-          std::min(1.0, double(std::bit_cast<float>(bits | uint32_t{1} << (kEncodeShift - 1))));
+      const double light = std::min(1.0, double(floatOf(bits | uint32_t{1} << (kEncodeShift - 1))));
       levels[i] = static_cast<uint8_t>(std::lround(255 * std::pow(light, 1 / kDisplayGamma)));
     }
     return levels;
@@ -48,7 +63,7 @@ const std::array<uint8_t, kEncodeEntries>& encodeTable() {
 // The entry of light, clamped to kEncodeFloor..1.
 inline size_t encodeEntry(float light) {
   const float clamped = std::clamp(light, kEncodeFloor, 1.0f);
-  return (std::bit_cast<uint32_t>(clamped) >> kEncodeShift) - kEncodeBase;
+  return (bitsOf(clamped) >> kEncodeShift) - kEncodeBase;
 }
 
 const std::array<float, 64>& linearLevels() {
@@ -69,6 +84,7 @@ void encodeRow(const float* first, const float* second, const std::array<const f
   const std::array<uint8_t, kEncodeEntries>& encode = encodeTable();
   size_t x = 0;
 #if defined(__SSE2__)
+  static_assert(std::endian::native == std::endian::little);
   // Four columns at a time: the arithmetic in vectors, in the same order as below so that both
   // give the same light, and the table look-ups one by one.
   const __m128 steps = _mm_set1_ps(static_cast<float>(kBeamSteps));
@@ -104,7 +120,11 @@ void encodeRow(const float* first, const float* second, const std::array<const f
     const __m128i entry =
         _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(clamped), kEncodeShift), base);
     _mm_store_si128(reinterpret_cast<__m128i*>(at.data()), entry);
-    for (size_t k = 0; k < 4; ++k) levels[x + k] = encode[static_cast<size_t>(at[k])];
+    const uint32_t four = uint32_t{encode[static_cast<size_t>(at[0])]} |
+                          uint32_t{encode[static_cast<size_t>(at[1])]} << 8 |
+                          uint32_t{encode[static_cast<size_t>(at[2])]} << 16 |
+                          uint32_t{encode[static_cast<size_t>(at[3])]} << 24;
+    std::memcpy(levels + x, &four, sizeof four);  // little-endian: column x first
   }
 #endif
   for (; x < width; ++x) {
