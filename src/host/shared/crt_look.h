@@ -131,6 +131,7 @@ void linearPaletteOf(std::span<const uint8_t, 768> dac, LinearPalette& out);
 // The kernel on the processor: a refresh into a W x H picture of one CRT variant.
 class CrtKernel {
  public:
+  // Sharp, which draws no CRT, makes a crt-2x kernel.
   CrtKernel(LookVariant variant, int width, int height);
 
   [[nodiscard]] LookVariant variant() const { return variant_; }
