@@ -55,6 +55,10 @@ constexpr Comparison kComparisons[] = {
     // What handing the picture to the X server adds to drawing it.
     {"BM_PresentWindowX11/3", "BM_DrawWindow/3", Goal::None, 0},
     {"BM_PresentWindowX11/5", "BM_DrawWindow/5", Goal::None, 0},
+    // The CRT look of a refresh on the processor, for recordings: within a refresh at 1080.
+    {"BM_CrtKernel1080", "BM_Memcpy8294400", Goal::None, 0},
+    {"BM_CrtKernel1080", "", Goal::MillisecondsAtMost, 14.27},
+    {"BM_CrtKernel2160", "BM_Memcpy8294400", Goal::None, 0},
     {"BM_LoadPicture/1", "BM_ReadRecordMemcpy64000/1", Goal::RatioAtMost, 5.0},
     {"BM_LoadPicture/2", "BM_ReadRecordMemcpy64000/2", Goal::None, 0},
     {"BM_ShowHeadless/plain", "", Goal::RateAtLeast, 100, kVirtualRate},
