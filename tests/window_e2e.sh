@@ -433,7 +433,7 @@ echo "ok: pause holds refresh $held, a step shows $((held + 1)), Right lands on 
 # Unrecorded, a seek back plays the show afresh: --at starts at 8 s; Left lands 5 s back, on the
 # picture a headless run of the same show shows there; the comma steps back to the refresh before
 # and the full stop on again, each the picture it was; Home goes to the start; Ctrl+Break while
-# paused ends the show with 255.
+# paused ends the show with 255, and so does the close button.
 mkdir "$work/prints"
 from=$work/prints untraced=1 start_show --seed 5 --reveal 3 --at 8000
 press p
@@ -463,5 +463,13 @@ eventually paused_at 1 || fail "Home did not go back to refresh 1: $(xdotool get
 press ctrl+Pause
 expect_exit 30 255 "Ctrl+Break while paused" sought
 echo "ok: --at 8000, Left lands on refresh $sought as a headless run shows it, steps, Home, Ctrl+Break"
+# The close button while paused ends the show with 255 too.
+if [ -n "$close_window" ]; then
+  untraced=1 start_show --seed 5
+  press p
+  eventually paused_at || fail "P: the title does not say paused"
+  "$close_window" "$window" || fail "could not press the close button"
+  expect_exit 30 255 "the close button while paused" sought
+fi
 
 echo "PASS: the window"
