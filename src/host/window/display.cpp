@@ -294,7 +294,9 @@ void WindowDisplay::onKey(const SDL_KeyboardEvent& key) {
     return;
   }
   if (mapped.player != PlayerKey::None) {
-    onPlayerKey(mapped.player);
+    // A step or a jump held down repeats; a pause or a restart held down is one.
+    const bool once = mapped.player == PlayerKey::Pause || mapped.player == PlayerKey::Restart;
+    if (key.repeat == 0 || !once) onPlayerKey(mapped.player);
     return;
   }
   if (mapped.pc.effect == pc::KeyEffect::Nothing) return;
