@@ -64,6 +64,8 @@ constexpr Comparison kComparisons[] = {
     {"BM_ShowHeadless/plain", "", Goal::RateAtLeast, 100, kVirtualRate},
     {"BM_ShowHeadless/trace", "BM_ShowHeadless/plain", Goal::RatioAtMost, 2.0, kVirtualRate},
     {"BM_ShowHeadless/png_capture", "BM_ShowHeadless/plain", Goal::None, 0, kVirtualRate},
+    // A seek to the end of a 30-second show, through the window, against the bare machine's run.
+    {"BM_SeekWindow30s", "BM_RunMachine30s", Goal::MillisecondsAtMost, 50},
     // The same few look-ups a path at 250 screenshots as at 2000: no cost that grows with pairs.
     {"BM_CheckOutputs/250", "BM_ResolveEachPath/250", Goal::RatioAtMost, 3.0},
     {"BM_CheckOutputs/2000", "BM_ResolveEachPath/2000", Goal::RatioAtMost, 3.0},

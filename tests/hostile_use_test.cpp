@@ -108,6 +108,15 @@ const Case kCases[] = {
      .exitCode = 64,
      .line = "--seed"},
     {.what = "a key time in hex", .arguments = {"--key", "0x10"}, .exitCode = 64, .line = "--key"},
+    {.what = "a start moment in hex",
+     .arguments = {"--at", "0x10"},
+     .exitCode = 64,
+     .line = "--at"},
+    // The window's start moment, for a show that has no window.
+    {.what = "a window's start moment for a headless show",
+     .arguments = {"--at", "5000"},
+     .exitCode = 64,
+     .line = "uvra: --at starts the window at a moment"},
     // Kinds the help does not offer.
     {.what = "reveal kind 0", .arguments = {"--reveal", "0"}, .exitCode = 64, .line = "1 to 11"},
     {.what = "reveal kind 12", .arguments = {"--reveal", "12"}, .exitCode = 64, .line = "1 to 11"},

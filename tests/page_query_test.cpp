@@ -2,6 +2,7 @@
 // one is said, never left out.
 #include <gtest/gtest.h>
 
+#include "host/shared/show_parts.h"
 #include "host/web/page_query.h"
 
 namespace {

@@ -197,3 +197,52 @@ TEST(VblankPacingTest, TheWindowShowsAtEachVblankWhatTheSimulatedDisplayShows) {
 }
 
 }  // namespace
+
+// A pause, a seek on and a seek back each leave the machine clock at another moment of real time:
+// after rebase the next refresh is shown at once, the ones after at their pace, the refresh shown
+// is the one handed over (numbered afresh after a seek back), and the drift leaves out the jump.
+TEST(VblankPacingTest, AfterAPauseOrASeekTheNextRefreshIsShownAtOnce) {
+  struct Jump {
+    const char* what;
+    double heldMs;  // real time that passes with no refresh
+    uint64_t to;    // the refresh the machine hands over next
+  };
+  constexpr Jump kJumps[] = {
+      {"a pause of three seconds", 3'000, 11},
+      {"a seek 5 s on", 0, 10 + 350},
+      {"a seek back to the start", 0, 1},
+  };
+  for (const double displayHz : {0.0, 60.0}) {
+    for (const Jump& jump : kJumps) {
+      SCOPED_TRACE(testing::Message() << jump.what << ", " << displayHz << " Hz");
+      SimulatedDisplay display(displayHz > 0 ? 1'000.0 / displayHz : 0.0, 0.5);
+      host::VblankPacing pacing(display, displayHz > 0 ? 1'000.0 / displayHz : 0.0);
+      for (uint64_t k = 1; k <= 10; ++k) pacing.refresh(refreshNumber(k));
+      const double driftMs = pacing.figures().driftMs;
+      display.work(jump.heldMs);
+      pacing.rebase();
+      const double jumpedAtMs = display.nowMs();
+      const size_t before = display.shown.size();
+      for (uint64_t k = jump.to; k < jump.to + 3; ++k) pacing.refresh(refreshNumber(k));
+      ASSERT_GT(display.shown.size(), before);
+      const SimulatedDisplay::Shown& first = display.shown[before];
+      const SimulatedDisplay::Shown& last = display.shown.back();
+      // At once: the refresh handed over, or on a display slower than the machine the next one,
+      // within a vblank; the rest at the machine's pace.
+      const double vblankMs = displayHz > 0 ? 1'000.0 / displayHz : 0.0;
+      if (displayHz > 0) {
+        EXPECT_GE(first.refresh, jump.to);
+        EXPECT_LE(first.refresh, jump.to + 1);
+      } else {
+        EXPECT_EQ(first.refresh, jump.to);
+      }
+      EXPECT_LE(first.atMs - jumpedAtMs,
+                static_cast<double>(first.refresh - jump.to) * kRefreshMs + vblankMs + 1e-6);
+      EXPECT_GE(last.refresh, jump.to + 1);
+      EXPECT_LE(last.refresh, jump.to + 2);
+      EXPECT_NEAR(last.atMs - jumpedAtMs, static_cast<double>(last.refresh - jump.to) * kRefreshMs,
+                  vblankMs + 1e-6);
+      EXPECT_NEAR(pacing.figures().driftMs, driftMs, vblankMs + 1e-6);
+    }
+  }
+}

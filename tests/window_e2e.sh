@@ -4,8 +4,8 @@
 # window destroyed from outside and Ctrl+Break that end it with 255, Alt+Enter that leaves it
 # playing and, with no window manager, makes the window cover the display; a burst of Alt+Enter
 # that doesn't hold SIGTERM back; Print Screen's PNG; the icon; --stats with the pacing's figures;
-# the fall back of --frame-blend. Also: without any display, one line that names --headless, and
-# exit code 1.
+# the fall back of --frame-blend; the player's keys (pause, step, seek, a stop while paused). Also:
+# without any display, one line that names --headless, and exit code 1.
 #
 # Every show writes a trace, and its machine clock is held to the real time this script saw it run:
 # never ahead of it, and not jumping on after the process was stopped, so that the stops are served
@@ -96,14 +96,17 @@ find_window() {
   return 1
 }
 
-# Starts the show with the given options, from folder $from (the store's by default), tracing it;
-# sets show_pid and window, and when it started.
+# Starts the show with the given options, from folder $from (the store's by default), tracing it
+# unless $untraced is set; sets show_pid and window, and when it started.
 from=$store
+untraced=""
 start_show() {
   rm -f "$work/trace.jsonl"
   started_us=$(now_us)
   stopped_us=""
-  (cd "$from" && exec "$uvra" --vsync "$vsync" --data "$store" --trace "$work/trace.jsonl" "$@" \
+  local traced=(--trace "$work/trace.jsonl")
+  [ -n "$untraced" ] && traced=()
+  (cd "$from" && exec "$uvra" --vsync "$vsync" --data "$store" "${traced[@]}" "$@" \
     >"$work/show.out" 2>&1) &
   show_pid=$!
   window=""
@@ -144,7 +147,8 @@ check_clock() {
 
 # Waits up to $1 seconds for the show to end (a bound that only catches a hang: a stop must be
 # served within a refresh, which check_clock measures on the machine's clock); fails unless its
-# exit code is $2. Then holds its machine clock to the real time it ran.
+# exit code is $2. Then holds its machine clock to the real time it ran, unless $4 says the show
+# was sought on (its clock then ran ahead without pacing).
 expect_exit() {
   local seconds=$1 want=$2 what=$3
   local deadline=$((SECONDS + seconds))
@@ -155,7 +159,7 @@ expect_exit() {
   ended_us=$(now_us)
   show_pid=""
   [ "$rc" -eq "$want" ] || fail "$what: exit code $rc, not $want"
-  check_clock "$what"
+  [ "${4:-}" = sought ] || check_clock "$what"
   echo "ok: $what: exit code $rc"
 }
 
@@ -379,5 +383,93 @@ grep -q 'uvra: stats:.*each refresh at its own moment' "$work/show.out" ||
 blends=$(grep -c 'each refresh is shown at its own moment, whole: --frame-blend' "$work/show.out")
 [ "$blends" -eq 1 ] || fail "the blend's fall back was told $blends times, not once"
 echo "ok: --frame-blend falls back without vblanks"
+
+# --- 9: the player. Paused, the window's title names the refresh it holds and when it started. ---
+# The refresh number and the start in ms (whole) that the paused title names; fails if none.
+paused_refresh() { xdotool getwindowname "$window" | sed -n 's/.*paused at [0-9.]* s, refresh \([0-9]*\)$/\1/p'; }
+paused_ms() { xdotool getwindowname "$window" | sed -n 's/.*paused at \([0-9]*\)\.\([0-9]*\) s,.*/\1\2/p' | sed 's/^0*\([0-9]\)/\1/'; }
+# Whether the title says paused at refresh $1 (any refresh without $1).
+paused_at() {
+  local n
+  n=$(paused_refresh)
+  [ -n "$n" ] && { [ -z "${1:-}" ] || [ "$n" = "$1" ]; }
+}
+# The refresh a seek of $2 ms from refresh $1 lands on: the first that starts at or after that
+# moment (never before refresh 1); refreshes are 800 x 449 dots of 25.175 MHz apart.
+seek_from() {
+  awk -v k="$1" -v d="$2" 'BEGIN { p = 800 * 449 / 25175; t = k * p + d; n = 1; while (n * p < t) n++; print n }'
+}
+same_pictures() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+
+# P holds the picture and the machine clock: the picture stays as it is, and SIGTERM a while later
+# ends the show with 255 at the refresh held, which the trace names last. The full stop steps one
+# refresh on; Right lands on the first refresh 5 s on; while the trace records the one run, the
+# comma (a seek back) is refused in one line and changes nothing.
+start_show --seed 5 --reveal 3
+sleep 1.5
+press p
+eventually paused_at || fail "P: the title does not say paused: $(xdotool getwindowname "$window")"
+held=$(paused_refresh)
+shot && cp "$work/shot.png" "$work/held.png"
+sleep 1
+shot
+same_pictures "$work/held.png" "$work/shot.png" || fail "paused at refresh $held, the picture moved"
+press period
+eventually paused_at $((held + 1)) || fail "the full stop did not step from refresh $held to $((held + 1))"
+press Right
+sought=$(seek_from $((held + 1)) 5000)
+eventually paused_at "$sought" || fail "Right from refresh $((held + 1)) did not land on $sought: $(xdotool getwindowname "$window")"
+press comma
+eventually grep -q "no seek back while the show is recorded" "$work/show.out" ||
+  fail "the comma while recording was not refused"
+paused_at "$sought" || fail "a refused seek back moved the show"
+sleep 1
+kill -TERM "$show_pid"
+expect_exit 30 255 "SIGTERM while paused" sought
+last=$(grep '"op":"Refresh"' "$work/trace.jsonl" | tail -1 | sed -n 's/.*"n":\([0-9]*\).*/\1/p')
+[ "$last" = "$sought" ] || fail "the trace ends at refresh $last, not at $sought where the window held"
+echo "ok: pause holds refresh $held, a step shows $((held + 1)), Right lands on $sought, SIGTERM ends it"
+
+# Unrecorded, a seek back plays the show afresh: --at starts at 8 s; Left lands 5 s back, on the
+# picture a headless run of the same show shows there; the comma steps back to the refresh before
+# and the full stop on again, each the picture it was; Home goes to the start; Ctrl+Break while
+# paused ends the show with 255, and so does the close button.
+mkdir "$work/prints"
+from=$work/prints untraced=1 start_show --seed 5 --reveal 3 --at 8000
+press p
+eventually paused_at || fail "P after --at: the title does not say paused"
+start_ms=$(paused_ms)
+[ "$start_ms" -ge 8000 ] || fail "--at 8000 started the window at $start_ms ms"
+sought=$(seek_from "$(paused_refresh)" -5000)
+press Left
+eventually paused_at "$sought" || fail "Left did not land on refresh $sought: $(xdotool getwindowname "$window")"
+at_ms=$(paused_ms)
+press Print
+eventually test -f "$work/prints/uvra-1.png" || fail "Print Screen saved nothing while paused"
+(cd "$store" && "$uvra" --headless --seed 5 --reveal 3 --key 600000 \
+  --screenshot "$((at_ms + 5)):$work/headless.png" >/dev/null 2>&1) || fail "the headless screenshot failed"
+same_pictures "$work/prints/uvra-1.png" "$work/headless.png" ||
+  fail "after Left the window shows another picture than refresh $sought of the same show"
+press comma
+eventually paused_at $((sought - 1)) || fail "the comma did not step back to refresh $((sought - 1))"
+press period
+eventually paused_at "$sought" || fail "the full stop did not step on to refresh $sought"
+press Print
+eventually test -f "$work/prints/uvra-2.png" || fail "Print Screen saved nothing after the steps"
+same_pictures "$work/prints/uvra-2.png" "$work/headless.png" ||
+  fail "a step back and on again shows another picture than refresh $sought"
+press Home
+eventually paused_at 1 || fail "Home did not go back to refresh 1: $(xdotool getwindowname "$window")"
+press ctrl+Pause
+expect_exit 30 255 "Ctrl+Break while paused" sought
+echo "ok: --at 8000, Left lands on refresh $sought as a headless run shows it, steps, Home, Ctrl+Break"
+# The close button while paused ends the show with 255 too.
+if [ -n "$close_window" ]; then
+  untraced=1 start_show --seed 5
+  press p
+  eventually paused_at || fail "P: the title does not say paused"
+  "$close_window" "$window" || fail "could not press the close button"
+  expect_exit 30 255 "the close button while paused" sought
+fi
 
 echo "PASS: the window"

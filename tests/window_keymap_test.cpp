@@ -1,6 +1,6 @@
 // The window's keys as the PC's keyboard receives them: character and scan code for each place on
 // the keyboard and each shift, nothing for the shift keys alone, Ctrl-Break, Alt+Enter, Print
-// Screen.
+// Screen and the player's keys.
 #include "host/window/keymap.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,12 @@ struct Case {
   uint8_t scan;
   bool togglesFullscreen = false;
   bool savesPicture = false;
+  host::PlayerKey player = host::PlayerKey::None;
 };
 
 constexpr KeyEffect kKey = KeyEffect::Key;
 constexpr KeyEffect kNothing = KeyEffect::Nothing;
+using Player = host::PlayerKey;
 
 constexpr Case kCases[] = {
     // Letters: Shift and Caps Lock make capitals, and undo each other; Ctrl gives the control
@@ -35,7 +37,8 @@ constexpr Case kCases[] = {
     {"q", SDL_SCANCODE_Q, KMOD_NONE, kKey, 'q', 0x10},
     {"Ctrl+z", SDL_SCANCODE_Z, KMOD_RCTRL, kKey, 0x1A, 0x2C},
     {"m", SDL_SCANCODE_M, KMOD_NONE, kKey, 'm', 0x32},
-    {"p", SDL_SCANCODE_P, KMOD_NONE, kKey, 'p', 0x19},
+    {"Alt+p", SDL_SCANCODE_P, KMOD_LALT, kKey, 0, 0x19},
+    {"Ctrl+p", SDL_SCANCODE_P, KMOD_LCTRL, kKey, 0x10, 0x19},
     {"l", SDL_SCANCODE_L, KMOD_NONE, kKey, 'l', 0x26},
     // The digit row and the punctuation: the US layout's shifted characters.
     {"1", SDL_SCANCODE_1, KMOD_NONE, kKey, '1', 0x02},
@@ -55,8 +58,8 @@ constexpr Case kCases[] = {
     {"Shift+'", SDL_SCANCODE_APOSTROPHE, KMOD_LSHIFT, kKey, '"', 0x28},
     {"Shift+`", SDL_SCANCODE_GRAVE, KMOD_LSHIFT, kKey, '~', 0x29},
     {"Shift+\\", SDL_SCANCODE_BACKSLASH, KMOD_LSHIFT, kKey, '|', 0x2B},
-    {"Shift+,", SDL_SCANCODE_COMMA, KMOD_LSHIFT, kKey, '<', 0x33},
-    {".", SDL_SCANCODE_PERIOD, KMOD_NONE, kKey, '.', 0x34},
+    {"Alt+,", SDL_SCANCODE_COMMA, KMOD_LALT, kKey, 0, 0x33},
+    {"Alt+.", SDL_SCANCODE_PERIOD, KMOD_LALT, kKey, 0, 0x34},
     {"Shift+/", SDL_SCANCODE_SLASH, KMOD_LSHIFT, kKey, '?', 0x35},
     // Keys of their own.
     {"Space", SDL_SCANCODE_SPACE, KMOD_NONE, kKey, ' ', 0x39},
@@ -79,10 +82,10 @@ constexpr Case kCases[] = {
     {"Up", SDL_SCANCODE_UP, KMOD_NONE, kKey, 0, 0x48},
     {"Num Lock Up", SDL_SCANCODE_UP, KMOD_NUM, kKey, 0, 0x48},
     {"Down", SDL_SCANCODE_DOWN, KMOD_NONE, kKey, 0, 0x50},
-    {"Left", SDL_SCANCODE_LEFT, KMOD_NONE, kKey, 0, 0x4B},
-    {"Right", SDL_SCANCODE_RIGHT, KMOD_NONE, kKey, 0, 0x4D},
+    {"Ctrl+Left", SDL_SCANCODE_LEFT, KMOD_LCTRL, kKey, 0, 0x73},
+    {"Alt+Right", SDL_SCANCODE_RIGHT, KMOD_LALT, kKey, 0, 0x9D},
     {"Ctrl+Right", SDL_SCANCODE_RIGHT, KMOD_LCTRL, kKey, 0, 0x74},
-    {"Home", SDL_SCANCODE_HOME, KMOD_NONE, kKey, 0, 0x47},
+    {"Ctrl+Home", SDL_SCANCODE_HOME, KMOD_LCTRL, kKey, 0, 0x77},
     {"End", SDL_SCANCODE_END, KMOD_NONE, kKey, 0, 0x4F},
     {"PgUp", SDL_SCANCODE_PAGEUP, KMOD_NONE, kKey, 0, 0x49},
     {"PgDn", SDL_SCANCODE_PAGEDOWN, KMOD_NONE, kKey, 0, 0x51},
@@ -91,6 +94,8 @@ constexpr Case kCases[] = {
     {"Alt+Del", SDL_SCANCODE_DELETE, KMOD_LALT, kKey, 0, 0xA3},
     // The keypad: cursor keys, digits under Num Lock, Shift turning Num Lock round.
     {"keypad 8", SDL_SCANCODE_KP_8, KMOD_NONE, kKey, 0, 0x48},
+    {"keypad 4", SDL_SCANCODE_KP_4, KMOD_NONE, kKey, 0, 0x4B},
+    {"keypad 7", SDL_SCANCODE_KP_7, KMOD_NONE, kKey, 0, 0x47},
     {"Num Lock keypad 8", SDL_SCANCODE_KP_8, KMOD_NUM, kKey, '8', 0x48},
     {"Num Lock Shift+keypad 8", SDL_SCANCODE_KP_8, KMOD_NUM | KMOD_LSHIFT, kKey, 0, 0x48},
     {"Shift+keypad 1", SDL_SCANCODE_KP_1, KMOD_LSHIFT, kKey, '1', 0x4F},
@@ -130,6 +135,18 @@ constexpr Case kCases[] = {
     {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, kNothing, 0, 0, true},
     {"Right Alt+Enter", SDL_SCANCODE_RETURN, KMOD_RALT | KMOD_NUM, kNothing, 0, 0, true},
     {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_LALT, kKey, 0, 0xA6},
+    // The player's keys, as the page has them, with Shift or not, and the PC sees nothing of
+    // them; with Ctrl or Alt they are the PC's (above).
+    {"p", SDL_SCANCODE_P, KMOD_NONE, kNothing, 0, 0, false, false, Player::Pause},
+    {"Shift+p", SDL_SCANCODE_P, KMOD_LSHIFT, kNothing, 0, 0, false, false, Player::Pause},
+    {"Caps Lock p", SDL_SCANCODE_P, KMOD_CAPS, kNothing, 0, 0, false, false, Player::Pause},
+    {",", SDL_SCANCODE_COMMA, KMOD_NONE, kNothing, 0, 0, false, false, Player::StepBack},
+    {"Shift+,", SDL_SCANCODE_COMMA, KMOD_LSHIFT, kNothing, 0, 0, false, false, Player::StepBack},
+    {".", SDL_SCANCODE_PERIOD, KMOD_NONE, kNothing, 0, 0, false, false, Player::StepOn},
+    {"Home", SDL_SCANCODE_HOME, KMOD_NONE, kNothing, 0, 0, false, false, Player::Restart},
+    {"Left", SDL_SCANCODE_LEFT, KMOD_NONE, kNothing, 0, 0, false, false, Player::Back},
+    {"Num Lock Left", SDL_SCANCODE_LEFT, KMOD_NUM, kNothing, 0, 0, false, false, Player::Back},
+    {"Right", SDL_SCANCODE_RIGHT, KMOD_NONE, kNothing, 0, 0, false, false, Player::On},
 };
 
 TEST(WindowKeymapTest, EachKeyReachesThePcAsItsKeyboardGivesIt) {
@@ -138,6 +155,7 @@ TEST(WindowKeymapTest, EachKeyReachesThePcAsItsKeyboardGivesIt) {
     const host::WindowKey key = host::mapWindowKey(c.scancode, c.modifiers);
     EXPECT_EQ(key.togglesFullscreen, c.togglesFullscreen);
     EXPECT_EQ(key.savesPicture, c.savesPicture);
+    EXPECT_EQ(key.player, c.player);
     EXPECT_EQ(key.pc.effect, c.effect);
     if (c.effect == kKey) {
       EXPECT_EQ(key.pc.key, (pc::BiosKey{c.character, c.scan}));

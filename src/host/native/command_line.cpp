@@ -122,6 +122,8 @@ struct Given {
   std::string displayRate;
   CLI::Option* displayRateOption = nullptr;
   std::string vsync = "on";
+  uint64_t at = 0;
+  CLI::Option* atOption = nullptr;
 };
 
 // Whether the option was given.
@@ -373,6 +375,13 @@ void addHostOptions(CLI::App& app, Options& options, Given& entries) {
       ->default_str("3");
   app.add_flag("--fullscreen", options.fullscreen, "start in borderless fullscreen")
       ->group(kPlaying);
+  entries.atOption =
+      addNumber(app, "--at", entries.at, 0, kMaxMachineMs,
+                "start the window at MS milliseconds of the show's clock: the show runs up to "
+                "there without pacing, then plays on")
+          ->type_name("MS")
+          ->group(kPlaying)
+          ->default_str("0, the start");
   app.add_option("--vsync", entries.vsync,
                  "on: show a picture at each of the display's own refreshes, the PC's latest; "
                  "off: each of the PC's refreshes at its own moment")
@@ -415,6 +424,13 @@ std::string takeGiven(const Given& entries, Options& options) {
     }
     options.displayRate = parseFrameRate(entries.displayRate);
   }
+  if (given(entries.atOption)) {
+    if (options.headless) {
+      return "--at starts the window at a moment, and a headless show runs without pacing from "
+             "its start: leave out --at or --headless";
+    }
+    options.atMs = entries.at;
+  }
   options.vsync = entries.vsync == "on";
   return "";
 }
@@ -425,7 +441,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   CLI::App app{
       "KALMORIAN UVRA: a 320x200x256 intro on an emulated PC. Without options it plays the show "
       "in a window, with the two pictures of UVRA.EXE in the folder it runs in; any key ends the "
-      "pan, Alt+Enter toggles fullscreen, Ctrl+Break quits.",
+      "pan, Alt+Enter toggles fullscreen, Ctrl+Break quits. The window is a player: P pauses "
+      "and plays on, the comma and the full stop step a refresh back and on while paused, Home "
+      "starts again, Left and Right jump 5 s back and on; the show never sees these keys.",
       "uvra"};
   app.formatter(std::make_shared<command_line::HelpFormatter>(
       std::vector<std::string>{"uvra [OPTION]...", "uvra --pictures A [B] [OPTION]..."},

@@ -41,9 +41,10 @@ struct Options {
   // The window.
   int scale = 0;  // 0: the default size
   bool fullscreen = false;
-  bool vsync = true;        // present on the display's vblank; off: each refresh at its own moment
-  std::string startFolder;  // where uvra was started, before --data: Print Screen saves there
-  std::string dataPath;     // the folder to run the show in, where its store UVRA.EXE is
+  bool vsync = true;  // present on the display's vblank; off: each refresh at its own moment
+  std::optional<uint64_t> atMs;  // the window starts at this moment, the show run up to it
+  std::string startFolder;       // where uvra was started, before --data: Print Screen saves there
+  std::string dataPath;          // the folder to run the show in, where its store UVRA.EXE is
   // The user's own pictures (two, or one panorama), packed into a folder of their own to run in.
   std::vector<std::string> pictures;
 };

@@ -139,8 +139,33 @@ std::string formatStats(const ShowStats& stats) {
 }
 
 WindowSettings windowSettingsFor(const Options& options) {
-  return {options.scale, options.fullscreen,  options.vsync,    samplingFor(options),
-          options.stats, options.startFolder, options.show.look};
+  WindowSettings settings{options.scale,        options.fullscreen, options.vsync,
+                          samplingFor(options), options.stats,      options.startFolder,
+                          options.show.look};
+  settings.from = options.atMs.value_or(0) * pc::kPsPerMillisecond;
+  settings.recorded = !options.tracePath.empty() || !options.capturePath.empty() ||
+                      !options.screenshots.empty() || options.displayRate.has_value();
+  return settings;
+}
+
+int playAsAsked(std::unique_ptr<pc::Machine>& machine, std::unique_ptr<DisplayFanout>& display,
+                ShowWindow* window, const uvra::IntroChoices& choices) {
+  for (;;) {
+    try {
+      return machine->run([&choices] { uvra::RunIntro(choices); });
+    } catch (const PlayAgain&) {
+      if (window == nullptr) throw;
+      // The window refuses a seek back while anything records the show, so it alone shows the
+      // fresh run; the keys are those the run had pressed and was still to press.
+      auto again = std::make_unique<pc::Machine>(machine->config());
+      auto shown = std::make_unique<DisplayFanout>(*again);
+      shown->add(window);
+      again->setDisplayEnd(shown.get());
+      window->playAfresh(*again);
+      display = std::move(shown);
+      machine = std::move(again);
+    }
+  }
 }
 
 int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWindow) {
@@ -151,8 +176,14 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   watchStopSignals();
   const auto wallStart = std::chrono::steady_clock::now();
   const double cpuStart = cpuSecondsSoFar();
-  pc::Machine machine(machineConfigFor(options.show, options.headless));
-  DisplayFanout display(machine);
+  pc::MachineConfig config = machineConfigFor(options.show, options.headless);
+  // The window may play the show afresh (a seek back): the seed is drawn once, from the time of
+  // day as the run time would, so that every run is the same show.
+  if (!options.headless && !config.seed) config.seed = seedOfTimeOfDay(config.startTime);
+  auto played = std::make_unique<pc::Machine>(std::move(config));
+  pc::Machine& machine = *played;
+  auto fanout = std::make_unique<DisplayFanout>(machine);
+  DisplayFanout& display = *fanout;
   machine.setDisplayEnd(&display);
   // A show without its store plays only to the run time's report of it: none of the trace,
   // recording or screenshots is opened, so that nothing is written of it.
@@ -207,7 +238,7 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   }
 
   const uvra::IntroChoices choices = introChoicesFor(options.show);
-  const int code = machine.run([&choices] { uvra::RunIntro(choices); });
+  const int code = playAsAsked(played, fanout, window.get(), choices);
   if (capture) capture->finish();
   if (trace) trace->finish();
   if (noStore && code == static_cast<int>(pc::DosError::FileNotFound)) {
@@ -217,13 +248,13 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   // Only a show that ran to its end owes what was asked of it; one that a stop or the program's
   // own error ended keeps its exit code, which tells why.
   if (code == 0 && capture && capture->framesRecorded() == 0) {
-    throw std::runtime_error(nothingRecorded(options, machine.now()));
+    throw std::runtime_error(nothingRecorded(options, played->now()));
   }
   if (code == 0 && screenshots) screenshots->finish();
 
   ShowStats figures;
-  figures.virtualTime = machine.now();
-  figures.refreshesShown = machine.refreshesShown();
+  figures.virtualTime = played->now();
+  figures.refreshesShown = played->refreshesShown();
   figures.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   figures.cpuSeconds = cpuSecondsSoFar() - cpuStart;

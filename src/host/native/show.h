@@ -14,6 +14,7 @@
 #include "host/shared/show_window.h"
 #include "pc/display_end.h"
 #include "pc/machine.h"
+#include "sequence/intro.h"
 
 namespace host {
 
@@ -54,6 +55,13 @@ struct ShowStats {
 
 // The stats as the one line --stats writes, without the line break.
 [[nodiscard]] std::string formatStats(const ShowStats& stats);
+
+// Runs the intro on machine, shown through display, and again from the start on a fresh machine
+// (the same settings, seed and keys) each time the window asks by throwing PlayAgain; machine
+// and display are then the last run's. Returns the last run's exit code.
+[[nodiscard]] int playAsAsked(std::unique_ptr<pc::Machine>& machine,
+                              std::unique_ptr<DisplayFanout>& display, ShowWindow* window,
+                              const uvra::IntroChoices& choices);
 
 // Plays the show, in the window that openWindow opens unless the options say headless; returns the
 // program's exit code, and fills stats when given. With --stats, writes their line to standard

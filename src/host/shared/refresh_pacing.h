@@ -25,6 +25,9 @@ class RefreshPacer {
   // paced by (0 before the first, and for a time before the origin): where a display's vblank,
   // seen on the host's clock, falls among the refreshes.
   [[nodiscard]] pc::Picoseconds machineTimeAt(double ms) const;
+  // Forgets the origin: the next refresh asked about is due at once, and the clocks run together
+  // from there (after a pause, or a seek that ran the machine on without pacing).
+  void restart() { originMs_.reset(); }
 
  private:
   double maxLagMs_;

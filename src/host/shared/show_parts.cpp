@@ -33,6 +33,10 @@ pc::MachineConfig machineConfigFor(const ShowSettings& settings, bool headless) 
   return config;
 }
 
+uint64_t seedOfTimeOfDay(const pc::TimeOfDay& time) {
+  return ((uint64_t{time.hours} * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
+}
+
 uvra::IntroChoices introChoicesFor(const ShowSettings& settings) {
   return {settings.reveal, settings.closing};
 }

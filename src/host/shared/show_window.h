@@ -25,7 +25,17 @@ struct WindowSettings {
   bool stats = false;       // the show's figures are asked for: say why a pacing falls back
   std::string startFolder;  // where Print Screen saves
   Look look = Look::Auto;   // --look: the window draws chooseLook of its picture's size for it
+  // The player: the moment the window starts at (--at), the show run up to it without pacing; and
+  // whether the show is recorded (a trace, a capture, screenshots), which holds one run of it, so
+  // that a seek back, which plays it afresh, is refused.
+  pc::Picoseconds from = 0;
+  bool recorded = false;
 };
+
+// Thrown out of the machine's run by the window, for the show to be played afresh from its start
+// on a fresh machine of the same settings and seed, with the keys the run had pressed and was to
+// press (Machine::config().keys): the window runs it up to the moment sought without pacing.
+struct PlayAgain {};
 
 // How the window showed the refreshes on its display.
 struct WindowFigures {
@@ -46,6 +56,8 @@ class ShowWindow : public pc::DisplayEnd {
   // The refreshes shown a whole refresh or more after their time.
   [[nodiscard]] virtual uint64_t presentedLate() const = 0;
   [[nodiscard]] virtual WindowFigures figures() const = 0;
+  // The show plays afresh on machine, after the window threw PlayAgain out of the last run.
+  virtual void playAfresh(pc::Machine& machine) = 0;
 };
 
 // Opens the window for machine; throws std::runtime_error with one clear line when no window can

@@ -109,8 +109,4 @@ ParsedQuery parsePageQuery(std::string_view query) {
   return {settings, {}};
 }
 
-uint64_t seedOfTimeOfDay(const pc::TimeOfDay& time) {
-  return ((uint64_t{time.hours} * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
-}
-
 }  // namespace host

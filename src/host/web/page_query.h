@@ -33,8 +33,4 @@ struct ParsedQuery {
 // error, never quietly left out.
 [[nodiscard]] ParsedQuery parsePageQuery(std::string_view query);
 
-// The seed the generator draws from the time of day (hundredths of a second since midnight), as
-// the run time seeds it when no seed is given.
-[[nodiscard]] uint64_t seedOfTimeOfDay(const pc::TimeOfDay& time);
-
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -25,6 +26,11 @@ constexpr int kScaleHeight = kScaleWidth * 3 / 4;
 constexpr int kDefaultWidth = 3 * kScaleWidth;  // --scale 3
 constexpr int kDefaultHeight = 3 * kScaleHeight;
 using SteadyClock = std::chrono::steady_clock;
+// While paused, how long the window waits for an event before it looks for a stop from outside:
+// well within a refresh.
+constexpr int kHeldWaitMs = 5;
+// On the way to a moment sought, the refreshes between two looks at the window's events.
+constexpr uint32_t kRunUpRefreshesPerEvents = 32;
 
 // The host's steady clock, in milliseconds.
 double steadyMs() {
@@ -72,7 +78,7 @@ SdlVideo::~SdlVideo() {
 }
 
 WindowDisplay::WindowDisplay(pc::Machine& machine, const WindowSettings& settings)
-    : machine_(machine), settings_(settings) {
+    : machine_(&machine), settings_(settings) {
   const int width = settings.scale > 0 ? settings.scale * kScaleWidth : kDefaultWidth;
   const int height = settings.scale > 0 ? settings.scale * kScaleHeight : kDefaultHeight;
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
@@ -92,10 +98,66 @@ WindowDisplay::WindowDisplay(pc::Machine& machine, const WindowSettings& setting
 }
 
 void WindowDisplay::refresh(const pc::Frame& frame) {
+  if (player_.runsUp(frame.number, frame.time)) {
+    // On the way to the moment sought, as fast as the machine runs: events now and then, for a
+    // close or another seek.
+    if (++runUpRefreshes_ % kRunUpRefreshesPerEvents == 0) {
+      takeEvents();
+      playAgainIfAsked();
+    }
+    rebase_ = true;
+    return;
+  }
   takeEvents();
   if (stopRequested()) return;
+  playAgainIfAsked();
+  if (player_.runsUp(frame.number, frame.time)) return;  // a seek on, just asked for
+  if (rebase_) {
+    rebase_ = false;
+    pacing_.rebase();
+  }
   // A beam frame whose rows have DACs of their own goes through one DAC, as the sampler keeps it.
   pacing_.refresh(withSingleDac(frame, single_), visible());
+  player_.shown(frame.number, frame.time);
+  holdWhilePaused();
+  playAgainIfAsked();
+  if (titledPaused_ != player_.paused()) showTitle();
+}
+
+void WindowDisplay::holdWhilePaused() {
+  if (!player_.holding() || stopRequested()) return;
+  showTitle();
+  while (player_.holding() && !playAgain_ && !stopRequested()) {
+    // Woken by an event, or after a while to look for a stop from outside.
+    SDL_WaitEventTimeout(nullptr, kHeldWaitMs);
+    takeEvents();
+    if (needsRedraw_ && visible()) {
+      presenter_->prepare(pixels_, dac_);
+      showPresented();
+      needsRedraw_ = false;
+    }
+  }
+  rebase_ = true;  // the machine clock stood still meanwhile
+}
+
+void WindowDisplay::playAgainIfAsked() {
+  if (!playAgain_ || stopRequested()) return;
+  playAgain_ = false;
+  rebase_ = true;
+  throw PlayAgain{};
+}
+
+void WindowDisplay::showTitle() {
+  titledPaused_ = player_.paused();
+  if (!titledPaused_) {
+    SDL_SetWindowTitle(window_.get(), kTitle);
+    return;
+  }
+  char title[96];
+  std::snprintf(title, sizeof title, "%s: paused at %.3f s, refresh %llu", kTitle,
+                static_cast<double>(player_.shownTime()) / static_cast<double>(pc::kPsPerSecond),
+                static_cast<unsigned long long>(player_.shownNumber()));
+  SDL_SetWindowTitle(window_.get(), title);
 }
 
 WindowFigures WindowDisplay::figures() const {
@@ -231,8 +293,34 @@ void WindowDisplay::onKey(const SDL_KeyboardEvent& key) {
     if (mapped.savesPicture) savePicture();
     return;
   }
-  // A key held down repeats, as the PC keyboard's typematic does.
-  machine_.pressKey(mapped.pc);
+  if (mapped.player != PlayerKey::None) {
+    // A step or a jump held down repeats; a pause or a restart held down is one.
+    const bool once = mapped.player == PlayerKey::Pause || mapped.player == PlayerKey::Restart;
+    if (key.repeat == 0 || !once) onPlayerKey(mapped.player);
+    return;
+  }
+  if (mapped.pc.effect == pc::KeyEffect::Nothing) return;
+  // A paused PC serves no break: Ctrl-Break plays on, for the run time to end the show.
+  if (mapped.pc.effect == pc::KeyEffect::CtrlBreak) player_.playOn();
+  // A key held down repeats, as the PC keyboard's typematic does. Each is pressed at the next
+  // whole millisecond of the machine clock, a moment the key script can name, so that a seek back
+  // presses it again at the very same moment.
+  const pc::Picoseconds ms = (machine_->now() + pc::kPsPerMillisecond - 1) / pc::kPsPerMillisecond;
+  machine_->scheduleKey({ms * pc::kPsPerMillisecond, mapped.pc});
+}
+
+void WindowDisplay::onPlayerKey(PlayerKey key) {
+  switch (player_.press(key, !settings_.recorded)) {
+    case Player::Move::PlayAgain:
+      playAgain_ = true;
+      break;
+    case Player::Move::Refused:
+      std::cerr << "uvra: no seek back while the show is recorded (--trace, --capture, "
+                   "--screenshot hold one run of it); P, the full stop and Right still work\n";
+      break;
+    default:
+      break;
+  }
 }
 
 void WindowDisplay::toggleFullscreen() {

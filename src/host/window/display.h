@@ -13,6 +13,7 @@
 
 #include "host/shared/colour.h"
 #include "host/shared/show_window.h"
+#include "host/window/player.h"
 #include "host/window/presenters.h"
 #include "host/window/vblank_pacing.h"
 #include "host/window/x11_errors.h"
@@ -40,12 +41,15 @@ class WindowDisplay final : public ShowWindow, private PresentTarget {
   // std::runtime_error with one line, naming --headless, when no window can be opened.
   WindowDisplay(pc::Machine& machine, const WindowSettings& settings);
 
-  // Takes the window's events (keys to the PC, the close button as a stop), sleeps until the
-  // frame's real time comes, then presents at each vblank until the next frame is due what the
-  // display sampler shows then (with --frame-blend, the mix of the refreshes since the vblank
-  // before), or the frame once where presents wait for no vblank. Draws nothing while the window
-  // can't be seen.
+  // Takes the window's events (keys to the PC or the player, the close button as a stop), sleeps
+  // until the frame's real time comes, then presents at each vblank until the next frame is due
+  // what the display sampler shows then (with --frame-blend, the mix of the refreshes since the
+  // vblank before), or the frame once where presents wait for no vblank. Draws nothing while the
+  // window can't be seen. Paused, holds the picture and the machine clock, taking events and
+  // drawing anew what must be, until played on, stepped or stopped. A refresh on the way to a
+  // moment sought is neither waited for nor shown; a seek back throws PlayAgain.
   void refresh(const pc::Frame& frame) override;
+  void playAfresh(pc::Machine& machine) override { machine_ = &machine; }
 
   [[nodiscard]] uint64_t presentedLate() const override { return pacing_.figures().late; }
   [[nodiscard]] WindowFigures figures() const override;
@@ -64,6 +68,13 @@ class WindowDisplay final : public ShowWindow, private PresentTarget {
 
   void takeEvents();
   void onKey(const SDL_KeyboardEvent& key);
+  void onPlayerKey(PlayerKey key);
+  // Holds the picture shown while the player holds, the machine clock standing still.
+  void holdWhilePaused();
+  // Throws PlayAgain when a seek back was asked for.
+  void playAgainIfAsked();
+  // The window's title: paused, it says at which moment and refresh.
+  void showTitle();
   void onMouseMotion(int x, int y);
   void toggleFullscreen();
   void savePicture();
@@ -72,12 +83,17 @@ class WindowDisplay final : public ShowWindow, private PresentTarget {
   void readDisplay();
   [[nodiscard]] bool visible() const;
 
-  pc::Machine& machine_;
+  pc::Machine* machine_;
   const WindowSettings settings_;
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<Presenter> presenter_;
   VblankPacing pacing_{*this, 0, settings_.sampling};
+  Player player_{settings_.from};
+  bool playAgain_ = false;       // a seek back was asked for: the show is to be played afresh
+  bool rebase_ = false;          // the clock stood or jumped since the last refresh paced
+  bool titledPaused_ = false;    // the title says paused
+  uint32_t runUpRefreshes_ = 0;  // on the way to a moment sought, for taking events now and then
 
   // What the presenter holds, as Print Screen saves it: in a blend, its largest part.
   std::array<uint8_t, pc::kVideoBytes> pixels_{};

@@ -91,6 +91,26 @@ std::optional<pc::KeyboardKey> pcKeyAt(SDL_Scancode scancode) {
   return std::nullopt;
 }
 
+// The player's key at scancode, the page's own keys and the arrows of the players people know.
+PlayerKey playerKeyAt(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_P:
+      return PlayerKey::Pause;
+    case SDL_SCANCODE_COMMA:
+      return PlayerKey::StepBack;
+    case SDL_SCANCODE_PERIOD:
+      return PlayerKey::StepOn;
+    case SDL_SCANCODE_HOME:
+      return PlayerKey::Restart;
+    case SDL_SCANCODE_LEFT:
+      return PlayerKey::Back;
+    case SDL_SCANCODE_RIGHT:
+      return PlayerKey::On;
+    default:
+      return PlayerKey::None;
+  }
+}
+
 }  // namespace
 
 WindowKey mapWindowKey(SDL_Scancode scancode, uint16_t modifiers) {
@@ -101,6 +121,11 @@ WindowKey mapWindowKey(SDL_Scancode scancode, uint16_t modifiers) {
                               .numLock = (modifiers & KMOD_NUM) != 0};
   if (scancode == SDL_SCANCODE_RETURN && shifts.alt) return {.togglesFullscreen = true};
   if (scancode == SDL_SCANCODE_PRINTSCREEN) return {.savesPicture = true};
+  if (!shifts.ctrl && !shifts.alt) {
+    if (const PlayerKey player = playerKeyAt(scancode); player != PlayerKey::None) {
+      return {.player = player};
+    }
+  }
   const auto key = pcKeyAt(scancode);
   if (!key) return {};
   return {.pc = pc::keystrokeOf(*key, shifts)};

@@ -14,7 +14,23 @@ void VblankPacing::setVblankPeriod(double vblankPeriodMs) {
   lastVblankAt_.reset();
 }
 
+void VblankPacing::rebase() {
+  pacer_.restart();
+  lastVblankAt_.reset();
+  lastShown_.reset();
+  rebased_ = true;
+}
+
 void VblankPacing::refresh(const pc::Frame& frame, bool show) {
+  if (rebased_) {
+    // Nothing held before the jump is shown again (a seek back numbers the refreshes afresh); the
+    // drift goes on from where it stood, the time stood still left out.
+    rebased_ = false;
+    sampler_ = DisplaySampler(sampler_.rule());
+    const double realMs = target_.nowMs();
+    firstDueMs_ = realMs - figures_.driftMs;
+    firstStart_ = frame.time;
+  }
   sampler_.add(frame);
   const double dueMs = pacer_.dueMs(frame.time, target_.nowMs());
   if (!started_) {

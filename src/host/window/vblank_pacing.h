@@ -52,6 +52,10 @@ class VblankPacing {
   // show is false (nothing can be seen).
   void refresh(const pc::Frame& frame, bool show = true);
 
+  // The machine clock stood still (a pause) or jumped (a seek): the next refresh is due at once,
+  // and the clocks run together from there; the drift is measured from it, the figures kept.
+  void rebase();
+
   [[nodiscard]] const PresentFigures& figures() const { return figures_; }
 
  private:
@@ -76,6 +80,7 @@ class VblankPacing {
   // The machine time of the last vblank presented at: where the next one's interval begins.
   std::optional<pc::Picoseconds> lastVblankAt_;
   bool started_ = false;
+  bool rebased_ = false;               // the next refresh is the first after a pause or a seek
   std::optional<uint64_t> lastShown_;  // the last refresh presented, none while unseen
   double firstDueMs_ = 0;
   pc::Picoseconds firstStart_ = 0;
