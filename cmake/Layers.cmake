@@ -76,6 +76,8 @@ target_link_libraries(uvra_program PUBLIC uvra_pc)
 # and the browser's (web) stand on it.
 uvra_host_floor(uvra_host_shared shared)
 target_link_libraries(uvra_host_shared PUBLIC uvra_program)
+# A setting's refusals are told in the command lines' words (command_line/choices.h, header-only).
+target_include_directories(uvra_host_shared PUBLIC ${UVRA_INCLUDE_ROOTS}/command_line)
 
 # The ROM's character table, generated from the console font at build time, belongs to the PC.
 include(${PROJECT_SOURCE_DIR}/cmake/RomFont.cmake)

@@ -46,7 +46,8 @@ std::set<std::string> andTheProgram(std::set<std::string> folders) {
 // What each folder of src/ may include: the program's folders each reach only those below them
 // (sequence -> transitions -> palette, picture -> video), and the PC only itself. The packer
 // stands on the program and the PC (it loads the store it writes on an emulated PC), never on
-// the host; the command line's layout and the PNG writer stand on nothing of the project. The
+// the host; the command line's layout and the PNG writer stand on nothing of the project, and
+// the shared host and the page tell a setting's refusals in the command line's words. The
 // host's floors stand on what every host shares, never the other way round: recordings on it, the
 // window on recordings (Print Screen), the browser's host on it alone, and the native program on
 // recordings and the packer, reaching the window only as the module it loads.
@@ -60,10 +61,10 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"command_line", {"command_line"}},
     {"png", {"png"}},
     {"pack", {"pack", "png", "sequence", "transitions", "palette", "picture", "video", "pc"}},
-    {"host/shared", andTheProgram({"host/shared"})},
+    {"host/shared", andTheProgram({"host/shared", "command_line"})},
     {"host/capture", andTheProgram({"host/capture", "host/shared", "png"})},
     {"host/window", andTheProgram({"host/window", "host/capture", "host/shared"})},
-    {"host/web", andTheProgram({"host/web", "host/shared"})},
+    {"host/web", andTheProgram({"host/web", "host/shared", "command_line"})},
     {"host/native",
      andTheProgram({"host/native", "host/capture", "host/shared", "pack", "command_line", "png"})},
 };
@@ -145,6 +146,7 @@ TEST(IncludeDirections, TheRulesThemselvesTellRightFromWrong) {
       {"host/native/command_line.cpp", "pack/picture_reader.h", true},
       {"host/shared/show_settings.cpp", "pack/picture_reader.h", false},
       {"host/native/command_line.cpp", "command_line/help_formatter.h", true},
+      {"host/shared/show_settings.cpp", "command_line/choices.h", true},
       {"command_line/error_words.cpp", "command_line/help_formatter.h", true},
       {"pack/files.cpp", "host/native/show.h", false},
       {"pack/files.cpp", "command_line/help_formatter.h", false},

@@ -185,20 +185,7 @@ void refuseSingleDashWords(int argc, const char* const* argv) {
 
 CLI::Validator oneOf(std::vector<std::string> names) {
   return CLI::Validator(
-      [names](std::string& text) {
-        if (std::find(names.begin(), names.end(), text) != names.end()) return std::string();
-        return "takes " + alternatives(names) + ", not '" + text + "'";
-      },
-      "", "one of");
-}
-
-std::string alternatives(const std::vector<std::string>& names) {
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-    text += names[i];
-  }
-  return text;
+      [names](std::string& text) { return refusedChoice(text, names).value_or(""); }, "", "one of");
 }
 
 }  // namespace command_line

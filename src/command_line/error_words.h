@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "command_line/choices.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +45,5 @@ void refuseSingleDashWords(int argc, const char* const* argv);
 // A check that the value is one of names, whose failure says so in words: "takes 486, 386 or
 // pentium, not '8088'". It adds nothing to the option's type in the help.
 [[nodiscard]] CLI::Validator oneOf(std::vector<std::string> names);
-
-// names joined as a sentence lists them: "a", "a or b", "a, b or c".
-[[nodiscard]] std::string alternatives(const std::vector<std::string>& names);
 
 }  // namespace command_line

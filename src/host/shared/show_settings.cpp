@@ -3,20 +3,12 @@
 #include <charconv>
 #include <limits>
 
+#include "command_line/choices.h"
 #include "transitions/closing.h"
 #include "transitions/reveal.h"
 
 namespace host {
 namespace {
-
-// A value of one of names, or why not.
-std::optional<std::string> refusedName(std::string_view value,
-                                       const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (value == name) return std::nullopt;
-  }
-  return "takes " + alternatives(names) + ", not '" + std::string(value) + "'";
-}
 
 std::vector<std::string> speedNames() {
   std::vector<std::string> names;
@@ -52,13 +44,13 @@ std::optional<std::string> takeClosing(std::string_view value, ShowSettings& set
 
 std::optional<std::string> takeSpeed(std::string_view value, ShowSettings& settings) {
   const auto profile = pc::findSpeedProfile(value);
-  if (!profile) return refusedName(value, speedNames());
+  if (!profile) return command_line::refusedChoice(value, speedNames());
   settings.speed = *profile;
   return std::nullopt;
 }
 
 std::optional<std::string> takeScanout(std::string_view value, ShowSettings& settings) {
-  if (auto refused = refusedName(value, kScanouts)) return refused;
+  if (auto refused = command_line::refusedChoice(value, kScanouts)) return refused;
   settings.scanout = value == "beam" ? pc::Scanout::Beam : pc::Scanout::Refresh;
   return std::nullopt;
 }
@@ -66,8 +58,9 @@ std::optional<std::string> takeScanout(std::string_view value, ShowSettings& set
 std::optional<std::string> takeLook(std::string_view value, ShowSettings& settings) {
   const auto look = lookNamed(value);
   if (!look) {
-    return refusedName(value, {std::string(nameOf(Look::Sharp)), std::string(nameOf(Look::Crt)),
-                               std::string(nameOf(Look::Auto))});
+    return command_line::refusedChoice(
+        value, {std::string(nameOf(Look::Sharp)), std::string(nameOf(Look::Crt)),
+                std::string(nameOf(Look::Auto))});
   }
   settings.look = *look;
   return std::nullopt;
@@ -89,7 +82,7 @@ std::optional<std::string> takeKey(std::string_view value, ShowSettings& setting
 }
 
 std::vector<Setting> makeSettings() {
-  const std::string speeds = alternatives(speedNames());
+  const std::string speeds = command_line::alternatives(speedNames());
   return {
       {"key", "keys", "MS[:NAME]", SettingGroup::Playing,
        "press the key NAME (space unless named; enter, esc, f1, a, ...) when the show's clock "
@@ -156,15 +149,6 @@ std::optional<uint64_t> parseDecimal(std::string_view text, uint64_t min, uint64
 std::string wantsNumber(uint64_t min, uint64_t max, std::string_view value) {
   return "wants a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
          " in decimal digits, not '" + std::string(value) + "'";
-}
-
-std::string alternatives(const std::vector<std::string>& names) {
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-    text += names[i];
-  }
-  return text;
 }
 
 }  // namespace host

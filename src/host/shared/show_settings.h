@@ -69,7 +69,4 @@ inline constexpr int kUsageExitCode = 64;
 // digits, not '12'".
 [[nodiscard]] std::string wantsNumber(uint64_t min, uint64_t max, std::string_view value);
 
-// names joined as a sentence lists them: "a", "a or b", "a, b or c".
-[[nodiscard]] std::string alternatives(const std::vector<std::string>& names);
-
 }  // namespace host

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "command_line/choices.h"
+
 namespace host {
 namespace {
 
@@ -76,7 +78,7 @@ std::string parameterNames() {
   std::vector<std::string> names;
   for (const Setting& setting : showSettings()) names.emplace_back(setting.parameter);
   for (const std::string_view name : kPageParameters) names.emplace_back(name);
-  return alternatives(names);
+  return command_line::alternatives(names);
 }
 
 }  // namespace
