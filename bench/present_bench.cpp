@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/shared/colour.h"
+#include "host/window/gl_presenter.h"
 #include "host/window/presenters.h"
 
 namespace {
@@ -142,5 +143,33 @@ void BM_PresentWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PresentWindow)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One refresh drawn by GL in a 1920 x 1080 window, the sharp look (state.range(0) 0) or the CRT
+// look (1, crt-2x there), drawn and read back: the upload of the indices and the palette, the
+// shader, and the wait for the picture. Needs a display with GL (SDL_VIDEODRIVER=x11, DISPLAY);
+// on Mesa's rasteriser on the processor, LP_NUM_THREADS says how many threads draw.
+void BM_PresentGl(benchmark::State& state) {
+  const SdlVideo video;
+  if (!video.ready()) {
+    state.SkipWithError((std::string("SDL video: ") + SDL_GetError()).c_str());
+    return;
+  }
+  const Window window(SDL_CreateWindow("uvra_bench", SDL_WINDOWPOS_UNDEFINED,
+                                       SDL_WINDOWPOS_UNDEFINED, 1920, 1080, SDL_WINDOW_OPENGL));
+  const host::Look look = state.range(0) == 0 ? host::Look::Sharp : host::Look::Crt;
+  std::unique_ptr<host::Presenter> presenter =
+      window ? host::makeGlPresenter(window.get(), false, true, look) : nullptr;
+  if (!presenter) {
+    state.SkipWithError((std::string("no GL: ") + SDL_GetError()).c_str());
+    return;
+  }
+  const Refresh refresh;
+  for (auto _ : state) {
+    presenter->prepare(refresh.indices(), refresh.dac);
+    benchmark::DoNotOptimize(presenter->readBack());
+  }
+  state.SetLabel(presenter->name() + ", " + presenter->look());
+}
+BENCHMARK(BM_PresentGl)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

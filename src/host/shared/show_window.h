@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "host/shared/crt_look.h"
 #include "host/shared/display_sampler.h"
 #include "pc/display_end.h"
 #include "pc/machine.h"
@@ -23,6 +24,7 @@ struct WindowSettings {
   Sampling sampling = Sampling::Latest;  // Blend: a vblank mixes the refreshes of its interval
   bool stats = false;       // the show's figures are asked for: say why a pacing falls back
   std::string startFolder;  // where Print Screen saves
+  Look look = Look::Auto;   // the look asked for: the variant goes by the window's size
 };
 
 // How the window showed the refreshes on its display.
@@ -32,6 +34,8 @@ struct WindowFigures {
   uint64_t skipped = 0;  // refreshes never presented
   double driftMs = 0;    // how far the machine clock ended behind real time
   std::optional<double> firstPresentMs;  // from the process's start to the first picture shown
+  std::string presenter;  // what draws the picture: GL and its renderer, or today's fallbacks
+  std::string look;       // the look shown, and why where it is not the one asked for
 };
 
 // When the process started, as near as the program itself can see: taken while its statics are

@@ -77,6 +77,7 @@ class WindowDisplay final : public ShowWindow, private PresentTarget {
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<Presenter> presenter_;
+  bool usesGl_ = false;  // the presenter draws with GL, and so the look asked
   VblankPacing pacing_{*this, 0, settings_.sampling};
 
   // What the presenter holds, as Print Screen saves it: in a blend, its largest part.

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "host/shared/colour.h"
 #include "pc/memory.h"
@@ -37,6 +39,13 @@ class Presenter {
   virtual void reset() {}
   // Whether show() returns at the display's vblank that shows the picture.
   [[nodiscard]] virtual bool waitsForVblank() const { return false; }
+  // What draws the picture, for --stats.
+  [[nodiscard]] virtual std::string name() const = 0;
+  // The look it shows, for --stats, and why where it is not the one asked for.
+  [[nodiscard]] virtual std::string look() const { return "sharp"; }
+  // What show() would put on the screen, drawn and read back before it is shown: the drawable's
+  // RGBA bytes, top row first; empty where the presenter can't read it back.
+  [[nodiscard]] virtual std::vector<uint8_t> readBack() { return {}; }
 };
 
 // The presenter for window: the graphics card's renderer when it is a hardware one, else the
