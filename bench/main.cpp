@@ -48,6 +48,10 @@ constexpr Comparison kComparisons[] = {
     {"BM_PresentSdl/4", "", Goal::MillisecondsAtMost, 0.5},
     {"BM_PresentSdl/1", "", Goal::MillisecondsAtMost, 0.5},
     {"BM_PresentWindow/3", "BM_Memcpy2764800", Goal::RatioAtMost, 1.5},
+    // The CRT look of a refresh on the processor, for recordings: within a refresh at 1080.
+    {"BM_CrtKernel1080", "BM_Memcpy8294400", Goal::None, 0},
+    {"BM_CrtKernel1080", "", Goal::MillisecondsAtMost, 14.27},
+    {"BM_CrtKernel2160", "BM_Memcpy8294400", Goal::None, 0},
     {"BM_LoadPicture/1", "BM_ReadRecordMemcpy64000/1", Goal::RatioAtMost, 5.0},
     {"BM_LoadPicture/2", "BM_ReadRecordMemcpy64000/2", Goal::None, 0},
     {"BM_ShowHeadless/plain", "", Goal::RateAtLeast, 100, kVirtualRate},

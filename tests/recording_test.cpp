@@ -181,6 +181,40 @@ TEST(RecordingTest, AScreenshotIsTheRefreshStandingAtItsTime) {
   EXPECT_EQ(probe.out, "1600,1200\n");
 }
 
+// The CRT look drawn on the processor: the same bytes on every run, a lossless video of it its
+// PNG frames, and a picture that is not the sharp one.
+TEST(RecordingTest, WithTheCrtLookEveryRunIsTheSameAndALosslessVideoIsItsPngFrames) {
+  if (!haveFfmpeg()) GTEST_SKIP() << "needs ffmpeg";
+  const scratch::Folder folder;
+  const std::vector<std::string> crt = {"--capture-size", "320x240", "--capture-look", "crt"};
+  const auto record = [&](const std::string& to, std::vector<std::string> more = {}) {
+    std::vector<std::string> options{"--capture", (folder / to).string()};
+    options.insert(options.end(), crt.begin(), crt.end());
+    options.insert(options.end(), more.begin(), more.end());
+    runShow(folder, options);
+  };
+  record("a/");
+  record("b/");
+  size_t frames = 0;
+  for (const auto& entry : fs::directory_iterator(folder / "a")) {
+    const fs::path twin = folder / "b" / entry.path().filename();
+    ASSERT_TRUE(scratch::readText(entry.path().string()) == scratch::readText(twin.string()))
+        << entry.path().filename();
+    ++frames;
+  }
+  ASSERT_GT(frames, 100u);
+  record("crt.mkv", {"--capture-lossless"});
+  const std::vector<std::string> pngs = decodeFrames(folder, (folder / "a" / "%06d.png").string());
+  const std::vector<std::string> video = decodeFrames(folder, (folder / "crt.mkv").string());
+  ASSERT_EQ(video.size(), pngs.size());
+  for (size_t k = 0; k < video.size(); ++k) ASSERT_TRUE(video[k] == pngs[k]) << "frame " << k;
+  const std::vector<std::string> sharp = pngRecording(folder);
+  ASSERT_EQ(sharp.size(), pngs.size());
+  size_t differing = 0;
+  for (size_t k = 0; k < pngs.size(); ++k) differing += sharp[k] == pngs[k] ? 0 : 1;
+  EXPECT_GT(differing, 0u);
+}
+
 TEST(RecordingTest, OptionsThatMakeNoSenseTogetherAreRefused) {
   struct Case {
     std::vector<std::string> arguments;

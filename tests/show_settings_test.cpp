@@ -68,12 +68,12 @@ Reading inThePagesAddress(const host::Setting& setting, const std::string& value
 
 // What both readers make of a show's settings, side by side.
 std::string described(const host::ShowSettings& show) {
-  std::string text = "seed " + (show.seed ? std::to_string(*show.seed) : "-") + ", reveal " +
-                     std::to_string(show.reveal.value_or(0)) + ", closing " +
-                     std::to_string(show.closing.value_or(0)) + ", speed " +
-                     std::string(show.speed.name) + ", scanout " +
-                     std::to_string(static_cast<int>(show.scanout)) + ", heap " +
-                     std::to_string(show.heapBytes) + ", keys";
+  std::string text =
+      "seed " + (show.seed ? std::to_string(*show.seed) : "-") + ", reveal " +
+      std::to_string(show.reveal.value_or(0)) + ", closing " +
+      std::to_string(show.closing.value_or(0)) + ", speed " + std::string(show.speed.name) +
+      ", scanout " + std::to_string(static_cast<int>(show.scanout)) + ", heap " +
+      std::to_string(show.heapBytes) + ", look " + std::string(host::nameOf(show.look)) + ", keys";
   for (const host::KeyPress& press : show.keys) text += " " + host::formatKeyPress(press);
   return text;
 }
@@ -89,6 +89,7 @@ TEST(ShowSettings, TheCommandLineAndThePageTakeAndRefuseTheSameValuesInTheSameWo
       {"speed", {"486", "386", "pentium", "8086", "Pentium", ""}},
       {"scanout", {"refresh", "beam", "tv", ""}},
       {"heap", {"0", "622592", "622593", "64k"}},
+      {"look", {"sharp", "crt", "auto", "CRT", "crt-3x", ""}},
   };
   std::set<std::string> covered;
   for (const host::Setting& setting : host::showSettings()) {

@@ -25,8 +25,13 @@ bool isFrameFileName(std::string_view name) {
          std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-PngFrames::PngFrames(std::string folder, std::optional<CaptureScale> scale, Stretch stretch)
+PngFrames::PngFrames(std::string folder, std::optional<CaptureScale> scale, Stretch stretch,
+                     Look look)
     : folder_(std::move(folder)), scale_(scale), stretch_(stretch) {
+  if (look == Look::Crt) {
+    if (!scale_) scale_ = *CaptureScale::ofSize(1'600, 1'200);
+    crt_ = std::make_unique<CrtFrame>(*scale_);
+  }
   std::error_code ec;
   std::filesystem::path parent(folder_);
   while (!parent.empty() && !parent.has_filename()) parent = parent.parent_path();
@@ -54,26 +59,34 @@ void PngFrames::finish() {
 void PngFrames::refresh(const pc::Frame& drawn) {
   noteProgress(pc::refreshStart(drawn.number + 1));
   if (!stretch_.holds(drawn.time)) return;
-  const pc::Frame frame = withSingleDac(drawn, single_);
-  const RgbPalette rgb = rgbPaletteOf(frame.dac);
   char name[32];
   std::snprintf(name, sizeof name, "/%0*llu%s", static_cast<int>(kFrameDigits),
                 static_cast<unsigned long long>(written_), kFrameExtension.data());
   const std::string path = staged_->path() + name;
   std::string error;
-  if (scale_) {
-    scale_->scale(frame.pixels, kWholeRefresh, scaled_);
-    error =
-        png::write(path, {scale_->width(), scale_->height(), scaled_, rgb}, png::Compression::Fast);
-  } else {
-    error = png::write(path, {pc::kVideoWidth, pc::kVideoHeight, frame.pixels, rgb},
+  if (crt_) {
+    error = png::write(path, {scale_->width(), scale_->height(), crt_->rgb(drawn), {}},
                        png::Compression::Fast);
+  } else {
+    error = writeIndexed(drawn, path);
   }
   if (!error.empty()) {
     throw std::runtime_error("cannot write the frame " + folder_ + name + ": " + error);
   }
   ++written_;
   countFrame();
+}
+
+std::string PngFrames::writeIndexed(const pc::Frame& drawn, const std::string& path) {
+  const pc::Frame frame = withSingleDac(drawn, single_);
+  const RgbPalette rgb = rgbPaletteOf(frame.dac);
+  if (scale_) {
+    scale_->scale(frame.pixels, kWholeRefresh, scaled_);
+    return png::write(path, {scale_->width(), scale_->height(), scaled_, rgb},
+                      png::Compression::Fast);
+  }
+  return png::write(path, {pc::kVideoWidth, pc::kVideoHeight, frame.pixels, rgb},
+                    png::Compression::Fast);
 }
 
 }  // namespace host

@@ -36,8 +36,11 @@ std::unique_ptr<Capture> makeCaptureOfKind(const std::string& path,
   }
   switch (kind) {
     case CaptureKind::Frames:
-      return std::make_unique<PngFrames>(path, settings.scale, settings.stretch);
+      return std::make_unique<PngFrames>(path, settings.scale, settings.stretch, settings.look);
     case CaptureKind::Gif:
+      if (settings.look == Look::Crt) {
+        throw std::runtime_error(kGifHoldsNoCrt);
+      }
       return std::make_unique<GifCapture>(
           path, settings.scale.value_or(CaptureScale(kGifDefaultScale)),
           FrameRate{settings.gifFps.value_or(kGifDefaultFps), 1}, settings.stretch);
@@ -52,6 +55,7 @@ std::unique_ptr<Capture> makeCaptureOfKind(const std::string& path,
       video.rate = settings.videoRate;
       video.sampling = settings.sampling;
       video.stretch = settings.stretch;
+      video.look = settings.look;
       return std::make_unique<VideoCapture>(
           path, settings.scale.value_or(CaptureScale(kVideoDefaultScale)), video);
     }

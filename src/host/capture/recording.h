@@ -8,6 +8,7 @@
 
 #include "host/capture/progress_line.h"
 #include "host/capture/scale.h"
+#include "host/shared/crt_look.h"
 #include "host/shared/display_sampler.h"
 #include "host/shared/frame_rate.h"
 #include "pc/display_end.h"
@@ -22,6 +23,8 @@ class Capture : public pc::DisplayEnd {
   // The frames of the show recorded so far (a GIF's black stand-in for a show that ended before
   // its first refresh is none of them).
   [[nodiscard]] uint64_t framesRecorded() const { return framesRecorded_; }
+  // The look its pictures are drawn with: sharp, or the CRT variant of their size.
+  [[nodiscard]] virtual LookVariant lookDrawn() const { return LookVariant::Sharp; }
   // Shows the recording's progress on a terminal under name, once it has run a second.
   void showProgress(const std::string& name) { progress_ = std::make_unique<ProgressLine>(name); }
 
@@ -47,6 +50,11 @@ inline constexpr uint32_t kVideoDefaultScale = 3;
 // browsers would play as 10/100 s.
 inline constexpr uint32_t kGifDefaultFps = 35;
 inline constexpr uint32_t kGifMaxFps = 50;
+
+// Why a GIF is not recorded with the CRT look.
+inline constexpr const char* kGifHoldsNoCrt =
+    "--capture-look crt is for PNG frames, a video or --screenshot: a GIF frame holds 256 "
+    "colours, and the look's light between scanlines and through the mask makes thousands";
 
 // Why path can't name a recording, or an empty string when it can: an empty name, "-" (standard
 // output can't be told which of the forms to record), and a name that is only an extension
@@ -76,6 +84,9 @@ struct RecordingSettings {
   Sampling sampling = Sampling::Latest;  // how a frame at a rate chooses its picture
   bool lossless = false;                 // a video whose frames equal the PNG frames
   Stretch stretch;
+  // Sharp: each refresh's own colours, exact; Crt: the CRT look at the recording's size (PNG
+  // frames and video; a GIF's 256 colours can't hold it).
+  Look look = Look::Sharp;
 };
 
 // The recording that path names, as captureKindOf tells; a frame rate is for a GIF only. Throws

@@ -17,7 +17,7 @@ namespace host {
 // even 5 x 6 block.
 class CaptureScale {
  public:
-  static constexpr uint32_t kMaxFactor = 8;
+  static constexpr uint32_t kMaxFactor = 9;
   // The height at factor 1: the refresh's 320 columns at 4:3.
   static constexpr uint32_t kHeightAtOne = 240;
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/capture/crt_frame.h"
 #include "host/shared/colour.h"
 #include "host/shared/staged_output.h"
 #include "png/writer.h"
@@ -21,18 +22,25 @@ CaptureScale defaultScreenshotScale() {
 }
 
 std::string writeScreenshot(const pc::Frame& frame, const CaptureScale& scale,
-                            const std::string& path) {
-  // Rows the beam drew with different DACs keep their own colours, through one palette.
-  const auto oneDac = std::make_unique<IndexedPicture>();
-  const pc::Frame single = withSingleDac(frame, *oneDac);
-  std::vector<uint8_t> scaled;
-  scale.scale(single.pixels, kWholeRefresh, scaled);
+                            const std::string& path, Look look) {
   // Under a hidden name until whole, so that a full disk leaves no half a picture.
   StagedOutput staged(path, StagedOutput::Kind::File, "the screenshot");
   if (const int fd = staged.releaseFd(); fd >= 0) ::close(fd);
-  const RgbPalette rgb = rgbPaletteOf(single.dac);
-  const std::string error = png::write(staged.path(), {scale.width(), scale.height(), scaled, rgb},
-                                       png::Compression::Fast);
+  std::string error;
+  if (look == Look::Crt) {
+    CrtFrame crt(scale);
+    error = png::write(staged.path(), {scale.width(), scale.height(), crt.rgb(frame), {}},
+                       png::Compression::Fast);
+  } else {
+    // Rows the beam drew with different DACs keep their own colours, through one palette.
+    const auto oneDac = std::make_unique<IndexedPicture>();
+    const pc::Frame single = withSingleDac(frame, *oneDac);
+    std::vector<uint8_t> scaled;
+    scale.scale(single.pixels, kWholeRefresh, scaled);
+    const RgbPalette rgb = rgbPaletteOf(single.dac);
+    error = png::write(staged.path(), {scale.width(), scale.height(), scaled, rgb},
+                       png::Compression::Fast);
+  }
   if (!error.empty()) return error;
   try {
     staged.commit();
@@ -42,8 +50,8 @@ std::string writeScreenshot(const pc::Frame& frame, const CaptureScale& scale,
   return {};
 }
 
-Screenshots::Screenshots(std::vector<ScreenshotAt> shots, CaptureScale scale)
-    : shots_(std::move(shots)), scale_(scale) {
+Screenshots::Screenshots(std::vector<ScreenshotAt> shots, CaptureScale scale, Look look)
+    : shots_(std::move(shots)), scale_(scale), look_(look) {
   // Told now, not once the show has run to the moment: a folder that is missing or can't be
   // written, or a folder where the file would go.
   for (const ScreenshotAt& shot : shots_) {
@@ -69,11 +77,16 @@ Screenshots::Screenshots(std::vector<ScreenshotAt> shots, CaptureScale scale)
 void Screenshots::refresh(const pc::Frame& frame) {
   shownUntil_ = pc::refreshStart(frame.number + 1);
   for (; next_ < shots_.size() && shots_[next_].at < shownUntil_; ++next_) {
-    const std::string error = writeScreenshot(frame, scale_, shots_[next_].path);
+    const std::string error = writeScreenshot(frame, scale_, shots_[next_].path, look_);
     if (!error.empty()) {
       throw std::runtime_error("cannot write the screenshot " + shots_[next_].path + ": " + error);
     }
   }
+}
+
+LookVariant Screenshots::lookDrawn() const {
+  if (look_ != Look::Crt) return LookVariant::Sharp;
+  return chooseLook(static_cast<int>(scale_.width()), static_cast<int>(scale_.height()), look_);
 }
 
 void Screenshots::finish() {

@@ -285,6 +285,7 @@ VideoCapture::VideoCapture(const std::string& path, CaptureScale scale,
       stretch_(settings.stretch),
       scaler_(scale.colourScaler()),
       pixels_(size_t{scale.width()} * scale.height()) {
+  if (settings.look == Look::Crt) crt_ = std::make_unique<CrtFrame>(scale);
   const std::optional<std::string> ffmpeg = findProgram("ffmpeg");
   if (!ffmpeg) {
     throw std::runtime_error("cannot record the video " + path +
@@ -333,8 +334,12 @@ void VideoCapture::refresh(const pc::Frame& drawn) {
 }
 
 void VideoCapture::write(const pc::Frame& frame, bool sent) {
-  scaler_.draw(frame.pixels, colourTableOf(frame.dac, kXrgb8888), pixels_.data(),
-               static_cast<size_t>(scaler_.rect().w));
+  if (crt_) {
+    crt_->draw(frame, pixels_);
+  } else {
+    scaler_.draw(frame.pixels, colourTableOf(frame.dac, kXrgb8888), pixels_.data(),
+                 static_cast<size_t>(scaler_.rect().w));
+  }
   if (sent) send();
 }
 

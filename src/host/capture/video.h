@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/capture/crt_frame.h"
 #include "host/capture/recording.h"
 #include "host/capture/scale.h"
 #include "host/shared/colour.h"
@@ -32,6 +33,7 @@ struct VideoSettings {
   std::optional<FrameRate> rate;  // without one, every refresh is a frame
   Sampling sampling = Sampling::Latest;
   Stretch stretch;
+  Look look = Look::Sharp;  // Crt: each frame drawn with the CRT look
 };
 
 class VideoCapture final : public Capture {
@@ -46,6 +48,9 @@ class VideoCapture final : public Capture {
   void refresh(const pc::Frame& frame) override;
   // Lets ffmpeg finish the file and waits for it; throws when it failed.
   void finish() override;
+  [[nodiscard]] LookVariant lookDrawn() const override {
+    return crt_ ? crt_->variant() : LookVariant::Sharp;
+  }
 
  private:
   // Draws the frame into pixels_, and sends it to ffmpeg unless it is a part of a blend.
@@ -66,6 +71,7 @@ class VideoCapture final : public Capture {
   PixelMix spareMix_;      // kept for the next frame's mix
   IndexedPicture single_;  // a frame whose rows have DACs of their own, through one DAC
   RefreshScaler scaler_;
+  std::unique_ptr<CrtFrame> crt_;  // with the CRT look
   // The frame ffmpeg gets: 0x00RRGGBB, on a little-endian machine the bytes blue, green, red, 0.
   std::vector<uint32_t> pixels_;
   std::unique_ptr<FfmpegProcess> ffmpeg_;

@@ -117,6 +117,8 @@ struct Given {
   uint64_t captureTo = 0;
   CLI::Option* captureToOption = nullptr;
   std::vector<std::string> screenshots;
+  std::string captureLook;
+  CLI::Option* captureLookOption = nullptr;
   std::string displayRate;
   CLI::Option* displayRateOption = nullptr;
   std::string vsync = "on";
@@ -154,8 +156,10 @@ std::string recordingOptionsRefused(const Given& entries, Options& options) {
     if (x == std::string::npos || widthError != std::errc() || heightError != std::errc() ||
         widthEnd != text.data() + x || heightEnd != text.data() + text.size() ||
         !CaptureScale::ofSize(width, height)) {
-      return "--capture-size wants WIDTHxHEIGHT with the width 320 to 2560 in steps of 320 and "
-             "the height 200 to 1920, not '" +
+      return "--capture-size wants WIDTHxHEIGHT with the width 320 to " +
+             std::to_string(CaptureScale::kMaxFactor * pc::kVideoWidth) +
+             " in steps of 320 and the height 200 to " +
+             std::to_string(CaptureScale::kMaxFactor * CaptureScale::kHeightAtOne) + ", not '" +
              text + "'";
     }
     if (given(entries.captureScaleOption))
@@ -170,6 +174,13 @@ std::string recordingOptionsRefused(const Given& entries, Options& options) {
     options.captureFps = entries.captureFps;
   }
   if (given(entries.captureRateOption)) options.captureRate = parseFrameRate(entries.captureRate);
+  if (given(entries.captureLookOption)) {
+    const std::optional<Look> look = lookNamed(entries.captureLook);
+    if (look != Look::Sharp && look != Look::Crt) {
+      return "--capture-look takes crt or sharp, not '" + entries.captureLook + "'";
+    }
+    options.captureLook = *look;
+  }
   if (given(entries.captureFromOption)) options.captureFromMs = entries.captureFrom;
   if (given(entries.captureToOption)) options.captureToMs = entries.captureTo;
   if (given(entries.captureFromOption) && given(entries.captureToOption) &&
@@ -180,11 +191,13 @@ std::string recordingOptionsRefused(const Given& entries, Options& options) {
   const std::string& path = options.capturePath;
   if (path.empty()) {
     const bool sized = given(entries.captureScaleOption) || given(entries.captureSizeOption);
-    if (given(entries.captureFpsOption) || (sized && options.screenshots.empty()) ||
+    const bool drawn = sized || given(entries.captureLookOption);
+    if (given(entries.captureFpsOption) || (drawn && options.screenshots.empty()) ||
         given(entries.captureRateOption) || options.captureLossless ||
         given(entries.captureFromOption) || given(entries.captureToOption)) {
-      return "--capture-fps, --capture-scale, --capture-size, --capture-rate, --capture-lossless, "
-             "--capture-from and --capture-to are for a recording: add --capture PATH";
+      return "--capture-fps, --capture-scale, --capture-size, --capture-look, --capture-rate, "
+             "--capture-lossless, --capture-from and --capture-to are for a recording: add "
+             "--capture PATH";
     }
     return "";
   }
@@ -206,6 +219,7 @@ std::string recordingOptionsRefused(const Given& entries, Options& options) {
   if (given(entries.captureRateOption) && kind == CaptureKind::Gif) {
     return "a GIF's frame rate is --capture-fps (at most " + std::to_string(kGifMaxFps) + ")";
   }
+  if (options.captureLook == Look::Crt && kind == CaptureKind::Gif) return kGifHoldsNoCrt;
   if (options.frameBlend && (kind == CaptureKind::Gif || kind == CaptureKind::Frames)) {
     return "--frame-blend is for a video; " + path + " keeps each refresh's 256 colours";
   }
@@ -299,12 +313,20 @@ void addRecordingOptions(CLI::App& app, Options& options, Given& entries) {
       ->default_str("off, a video most players play");
   entries.captureSizeOption =
       app.add_option("--capture-size", entries.captureSize,
-                     "record, and write screenshots, at WIDTH x HEIGHT: the width 320 to 2560 in "
-                     "steps of 320, the height 200 to 1920, rows repeated whole; 1600x1200 makes "
+                     "record, and write screenshots, at WIDTH x HEIGHT: the width 320 to 2880 in "
+                     "steps of 320, the height 200 to 2160, rows repeated whole; 1600x1200 makes "
                      "every pixel a block of 5 x 6")
           ->type_name("WxH")
           ->group(kRecording)
           ->default_str("as --capture-scale");
+  entries.captureLookOption =
+      app.add_option("--capture-look", entries.captureLook,
+                     "how recordings and screenshots draw the picture: sharp, each refresh's own "
+                     "colours exactly; crt, the look --look crt gives a screen of their size, "
+                     "as 8-bit RGB (PNG frames 1600x1200 unless sized; not for a GIF)")
+          ->type_name("LOOK")
+          ->group(kRecording)
+          ->default_str("sharp");
   entries.captureFromOption =
       addNumber(app, "--capture-from", entries.captureFrom, 0, kMaxMachineMs,
                 "record from MS milliseconds of the show's clock on; the show before runs "

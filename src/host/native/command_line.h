@@ -34,6 +34,7 @@ struct Options {
   std::optional<uint64_t> captureFromMs;                     // the stretch recorded
   std::optional<uint64_t> captureToMs;
   std::vector<ScreenshotRequest> screenshots;
+  Look captureLook = Look::Sharp;  // how recordings and screenshots draw: sharp or crt
   // What a display shows of the refreshes.
   std::optional<FrameRate> displayRate;  // a simulated display's vblanks a second, headless
   bool frameBlend = false;               // a vblank mixes the refreshes of its interval by time

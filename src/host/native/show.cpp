@@ -52,6 +52,7 @@ RecordingSettings recordingSettingsFor(const Options& options) {
   settings.lossless = options.captureLossless;
   settings.stretch.from = options.captureFromMs.value_or(0) * pc::kPsPerMillisecond;
   if (options.captureToMs) settings.stretch.to = *options.captureToMs * pc::kPsPerMillisecond;
+  settings.look = options.captureLook;
   return settings;
 }
 
@@ -120,6 +121,8 @@ std::string formatStats(const ShowStats& stats) {
                 static_cast<unsigned long long>(stats.refreshesShown), stats.wallSeconds,
                 stats.cpuSeconds);
   std::string text = line;
+  if (stats.recordingLook) text += ", recorded " + std::string(nameOf(*stats.recordingLook));
+  if (stats.screenshotLook) text += ", screenshots " + std::string(nameOf(*stats.screenshotLook));
   if (stats.presentedLate) text += ", " + std::to_string(*stats.presentedLate) + " presented late";
   if (stats.window) {
     const WindowFigures& w = *stats.window;
@@ -167,7 +170,7 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
       shots.push_back({request.ms * pc::kPsPerMillisecond, request.path});
     }
     screenshots = std::make_unique<Screenshots>(
-        std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()));
+        std::move(shots), sizeFor(options).value_or(defaultScreenshotScale()), options.captureLook);
   }
   std::unique_ptr<TraceWriter> trace;
   if (recorded && !options.tracePath.empty()) {
@@ -226,6 +229,8 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   figures.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   figures.cpuSeconds = cpuSecondsSoFar() - cpuStart;
+  if (capture) figures.recordingLook = capture->lookDrawn();
+  if (screenshots) figures.screenshotLook = screenshots->lookDrawn();
   if (window) {
     figures.presentedLate = window->presentedLate();
     figures.window = window->figures();

@@ -47,6 +47,9 @@ struct ShowStats {
   std::optional<WindowFigures> window;
   double wallSeconds = 0;
   double cpuSeconds = 0;  // user and system time of the process while the show ran
+  // The look the recording and the screenshots were drawn with, when there are any.
+  std::optional<LookVariant> recordingLook;
+  std::optional<LookVariant> screenshotLook;
 };
 
 // The stats as the one line --stats writes, without the line break.

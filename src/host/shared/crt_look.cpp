@@ -146,13 +146,14 @@ CrtKernel::CrtKernel(LookVariant variant, int width, int height)
     for (size_t j = 0; j < 3; ++j) tapWeights_[3 * x + j] = static_cast<float>(weights[j] / sum);
   }
 
-  // Each distance met gets one beam table: Ck * exp(-d^2 / 2 sigma(Ck)^2) at Ck = i / kBeamSteps.
+  // Each distance met gets one beam table: Ck * exp(-d^2 / 2 sigma(Ck)^2) at Ck = i / kBeamSteps,
+  // and once more at 1, so that light 1 (or a rounding above) interpolates within it.
   std::map<double, int> tableOf;
   const auto table = [&](double d) {
     const auto [at, added] = tableOf.try_emplace(d, static_cast<int>(tableOf.size()));
     if (added) {
-      for (int i = 0; i <= kBeamSteps; ++i) {
-        const double light = double(i) / kBeamSteps;
+      for (int i = 0; i <= kBeamSteps + 1; ++i) {
+        const double light = std::min(1.0, double(i) / kBeamSteps);
         const double sigma = p_.sigmaDark + (p_.sigmaBright - p_.sigmaDark) * light;
         beamTables_.push_back(static_cast<float>(light * std::exp(-d * d / (2 * sigma * sigma))));
       }
@@ -181,12 +182,14 @@ CrtKernel::CrtKernel(LookVariant variant, int width, int height)
     for (size_t x = 0; x < w; ++x) {
       for (int ch = 0; ch < 3; ++ch) {
         const double m = maskFactor(p_, static_cast<int>(x), phase, ch);
-        maskRows_[(static_cast<size_t>(phase) * w + x) * 3 + static_cast<size_t>(ch)] =
+        maskRows_[(static_cast<size_t>(phase) * 3 + static_cast<size_t>(ch)) * w + x] =
             static_cast<float>(m * p_.maskGain * p_.beamGain);
       }
     }
   }
   for (std::vector<float>& row : ring_) row.assign(3 * w, 0);
+  dark_.assign(3 * w, 0);
+  levels_.assign(3 * w, 0);
 }
 
 const float* CrtKernel::blurred(int row, const uint8_t* indices,
@@ -200,20 +203,22 @@ const float* CrtKernel::blurred(int row, const uint8_t* indices,
     linearPaletteOf(dac, palette_);
     paletteMade_ = true;
   }
+  // The row's light, one plane a channel, with the edge columns repeated once on either side.
+  constexpr size_t kPlane = pc::kVideoWidth + 2;
   const uint8_t* source = indices + static_cast<size_t>(row) * pc::kVideoWidth;
-  for (size_t x = 0; x < pc::kVideoWidth; ++x) {
-    std::memcpy(&light_[3 * x], &palette_[3 * size_t{source[x]}], 3 * sizeof(float));
+  for (size_t x = 0; x < kPlane; ++x) {
+    const size_t column = std::clamp<size_t>(x, 1, pc::kVideoWidth) - 1;
+    for (size_t ch = 0; ch < 3; ++ch)
+      light_[ch * kPlane + x] = palette_[3 * size_t{source[column]} + ch];
   }
-  constexpr int kLast = static_cast<int>(pc::kVideoWidth) - 1;
-  for (size_t x = 0; x < static_cast<size_t>(width_); ++x) {
-    const int c = tapColumn_[x];
-    const float* weights = &tapWeights_[3 * x];
-    std::array<const float*, 3> taps{};
-    for (int j = 0; j < 3; ++j)
-      taps[static_cast<size_t>(j)] = &light_[3 * static_cast<size_t>(std::clamp(c + j, 0, kLast))];
-    for (size_t ch = 0; ch < 3; ++ch) {
-      out[3 * x + ch] =
-          weights[0] * taps[0][ch] + weights[1] * taps[1][ch] + weights[2] * taps[2][ch];
+  const auto w = static_cast<size_t>(width_);
+  for (size_t ch = 0; ch < 3; ++ch) {
+    const float* plane = &light_[ch * kPlane];
+    float* to = out + ch * w;
+    for (size_t x = 0; x < w; ++x) {
+      const float* taps = plane + (tapColumn_[x] + 1);
+      const float* weights = &tapWeights_[3 * x];
+      to[x] = weights[0] * taps[0] + weights[1] * taps[1] + weights[2] * taps[2];
     }
   }
   return out;
@@ -226,39 +231,42 @@ void CrtKernel::drawRows(const uint8_t* indices, const DacOfRow& dacOfRow, Chann
   const std::array<uint8_t, kEncodeSteps + 1>& encode = encodeTable();
   const std::array<uint32_t, 3> shifts{layout.redShift, layout.greenShift, layout.blueShift};
   const auto w = static_cast<size_t>(width_);
-  static const std::array<float, 3 * 1> kNoLight{};
   for (size_t y = 0; y < static_cast<size_t>(height_); ++y) {
     std::array<const float*, 2> rows{};
     std::array<const float*, 2> tables{};
-    std::array<size_t, 2> strides{};
     for (size_t n = 0; n < 2; ++n) {
       const int source = rowSources_[y][n];
-      if (source < 0) {
-        rows[n] = kNoLight.data();
-        strides[n] = 0;
-      } else {
-        rows[n] = blurred(source, indices, dacOfRow(static_cast<uint32_t>(source)));
-        strides[n] = 3;
-      }
-      tables[n] = &beamTables_[static_cast<size_t>(rowTables_[y][n]) * (kBeamSteps + 1)];
+      rows[n] = source < 0 ? dark_.data()
+                           : blurred(source, indices, dacOfRow(static_cast<uint32_t>(source)));
+      tables[n] = &beamTables_[static_cast<size_t>(rowTables_[y][n]) * (kBeamSteps + 2)];
     }
     const float* mask = &maskRows_[(y % static_cast<size_t>(maskPhases_)) * 3 * w];
-    uint32_t* to = out + y * rowPixels;
-    for (size_t x = 0; x < w; ++x) {
-      uint32_t pixel = layout.fixedBits;
-      for (size_t ch = 0; ch < 3; ++ch) {
-        float light = 0;
-        for (size_t n = 0; n < 2; ++n) {
-          const float at = rows[n][strides[n] * x + ch] * kBeamSteps;
-          const int i = std::min(static_cast<int>(at), kBeamSteps - 1);
-          const float* t = tables[n] + i;
-          light += t[0] + (t[1] - t[0]) * (at - static_cast<float>(i));
-        }
-        light *= mask[3 * x + ch];
-        const float step = std::clamp(light, 0.0f, 1.0f) * kEncodeSteps + 0.5f;
-        pixel |= uint32_t{encode[static_cast<size_t>(step)]} << shifts[ch];
+    for (size_t ch = 0; ch < 3; ++ch) {
+      const float* first = rows[0] + ch * w;
+      const float* second = rows[1] + ch * w;
+      const float* gains = mask + ch * w;
+      uint8_t* levels = &levels_[ch * w];
+      for (size_t x = 0; x < w; ++x) {
+        const float at0 = first[x] * kBeamSteps;
+        const float at1 = second[x] * kBeamSteps;
+        const auto i0 = static_cast<int>(at0);
+        const auto i1 = static_cast<int>(at1);
+        const float* t0 = tables[0] + i0;
+        const float* t1 = tables[1] + i1;
+        const float light = (t0[0] + (t0[1] - t0[0]) * (at0 - static_cast<float>(i0)) + t1[0] +
+                             (t1[1] - t1[0]) * (at1 - static_cast<float>(i1))) *
+                            gains[x];
+        const float step = std::min(light, 1.0f) * kEncodeSteps + 0.5f;
+        levels[x] = encode[static_cast<size_t>(step)];
       }
-      to[x] = pixel;
+    }
+    uint32_t* to = out + y * rowPixels;
+    const uint8_t* red = &levels_[0];
+    const uint8_t* green = &levels_[w];
+    const uint8_t* blue = &levels_[2 * w];
+    for (size_t x = 0; x < w; ++x) {
+      to[x] = layout.fixedBits | uint32_t{red[x]} << shifts[0] | uint32_t{green[x]} << shifts[1] |
+              uint32_t{blue[x]} << shifts[2];
     }
   }
 }

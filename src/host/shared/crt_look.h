@@ -147,8 +147,7 @@ class CrtKernel {
  private:
   static constexpr int kBeamSteps = 256;  // a beam table's intervals of light
 
-  // The row's light blurred at the output's width, three floats a column; made at most once a
-  // draw.
+  // The row's light blurred at the output's width; made at most once a draw.
   const float* blurred(int row, const uint8_t* indices, std::span<const uint8_t, 768> dac);
   // Draws indices, row r through dacOfRow(r).
   template <typename DacOfRow>
@@ -167,13 +166,16 @@ class CrtKernel {
   std::vector<std::array<int, 2>> rowSources_;
   std::vector<std::array<int, 2>> rowTables_;
   std::vector<float> beamTables_;
-  // The mask's factor times both gains for each of its row phases (4), column and channel.
+  // The mask's factor times both gains for each of its row phases (4), channel and column.
   std::vector<float> maskRows_;
   int maskPhases_ = 1;
-  // Two blurred rows, row r in slot r % 2.
+  // Two blurred rows, a plane of W floats a channel, row r in slot r % 2; and no light.
   std::array<std::vector<float>, 2> ring_;
   std::array<int, 2> ringRow_{-1, -1};
-  std::array<float, 320 * 3> light_{};  // one source row's light before the blur
+  std::vector<float> dark_;
+  // One source row's light before the blur, a plane a channel, each edge column repeated once.
+  std::array<float, (pc::kVideoWidth + 2) * 3> light_{};
+  std::vector<uint8_t> levels_;  // an output row's encoded levels, a plane a channel
   LinearPalette palette_{};
   std::array<uint8_t, 768> paletteDac_{};  // the DAC palette_ was made from
   bool paletteMade_ = false;

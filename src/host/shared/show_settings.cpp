@@ -63,6 +63,16 @@ std::optional<std::string> takeScanout(std::string_view value, ShowSettings& set
   return std::nullopt;
 }
 
+std::optional<std::string> takeLook(std::string_view value, ShowSettings& settings) {
+  const auto look = lookNamed(value);
+  if (!look) {
+    return refusedName(value, {std::string(nameOf(Look::Sharp)), std::string(nameOf(Look::Crt)),
+                               std::string(nameOf(Look::Auto))});
+  }
+  settings.look = *look;
+  return std::nullopt;
+}
+
 std::optional<std::string> takeHeap(std::string_view value, ShowSettings& settings) {
   const auto bytes = parseDecimal(value, 0, pc::kMaxHeapBytes);
   if (!bytes) return wantsNumber(0, pc::kMaxHeapBytes, value);
@@ -98,6 +108,11 @@ std::vector<Setting> makeSettings() {
        "end with closing K (1 to " + std::to_string(uvra::kClosingKinds) +
            ") in place of the one drawn at random",
        "drawn", false, takeClosing},
+      {"look", "look", "LOOK", SettingGroup::Playing,
+       "how the window or the page draws the picture: sharp, square pixels; crt, a VGA "
+       "monitor's 400 scanlines through its mask and its tube's gamma; auto, crt where the "
+       "picture has at least 2 rows for each of the 400 scanlines, else sharp",
+       "auto", false, takeLook},
       {"speed", "speed", "NAME", SettingGroup::ThePc,
        "the PC to emulate, which sets how long each step of the show takes: " + speeds,
        std::string(pc::defaultSpeedProfile().name), false, takeSpeed},

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/shared/crt_look.h"
 #include "host/shared/key_script.h"
 #include "pc/display_end.h"
 #include "pc/heap.h"
@@ -25,6 +26,7 @@ struct ShowSettings {
   pc::Scanout scanout = pc::Scanout::Refresh;
   uint32_t heapBytes = pc::kDefaultHeapBytes;
   std::vector<KeyPress> keys;
+  Look look = Look::Auto;  // how the window or the page draws the picture
 };
 
 // Where the command line's help shows a setting.
