@@ -141,8 +141,8 @@ std::string formatStats(const ShowStats& stats) {
 }
 
 WindowSettings windowSettingsFor(const Options& options) {
-  return {options.scale,        options.fullscreen, options.vsync,
-          samplingFor(options), options.stats,      options.startFolder};
+  return {options.scale, options.fullscreen,  options.vsync,    samplingFor(options),
+          options.stats, options.startFolder, options.show.look};
 }
 
 int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWindow) {
