@@ -591,6 +591,7 @@
     },
     link: linkToShow,
     seekTo,
+    picture: () => painter.read(), // what the canvas shows, as ImageData
   };
   Object.defineProperty(window, "uvraTrace", { get: () => session?.trace ?? [] });
 
@@ -603,6 +604,7 @@
       draw(image) {
         context.putImageData(image, 0, 0);
       },
+      read: () => context.getImageData(0, 0, kWidth, kHeight),
       clear() {
         context.fillStyle = "#000";
         context.fillRect(0, 0, kWidth, kHeight);
@@ -728,6 +730,18 @@
         }
         last = { looks };
         render(looks);
+      },
+      // The picture drawn again and read back, rows from the top.
+      read() {
+        const { width, height } = canvas;
+        const data = new Uint8ClampedArray(width * height * 4);
+        if (last) render(last.looks);
+        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, data);
+        const flipped = new Uint8ClampedArray(data.length);
+        for (let y = 0; y < height; y += 1) {
+          flipped.set(data.subarray((height - 1 - y) * width * 4, (height - y) * width * 4), y * width * 4);
+        }
+        return new ImageData(flipped, width, height);
       },
       clear() {
         gl.clearColor(0, 0, 0, 1);
