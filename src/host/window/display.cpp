@@ -90,6 +90,7 @@ WindowDisplay::WindowDisplay(pc::Machine& machine, const WindowSettings& setting
           makeGlPresenter(window_.get(), settings.vsync, reach == GlReach::Software, settings.look);
     }
     if (!presenter_) window_.reset();
+    usesGl_ = presenter_ != nullptr;
   }
   if (!window_) open(0);
   if (!window_) cannotOpen(SDL_GetError());
