@@ -147,7 +147,8 @@ BENCHMARK(BM_PresentWindow)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond
 // One refresh drawn by GL in a 1920 x 1080 window, the sharp look (state.range(0) 0) or the CRT
 // look (1, crt-2x there), drawn and read back: the upload of the indices and the palette, the
 // shader, and the wait for the picture. Needs a display with GL (SDL_VIDEODRIVER=x11, DISPLAY);
-// on Mesa's rasteriser on the processor, LP_NUM_THREADS says how many threads draw.
+// on Mesa's rasteriser on the processor, LP_NUM_THREADS says how many threads draw. Registered
+// only with SDL_VIDEODRIVER and DISPLAY set.
 void BM_PresentGl(benchmark::State& state) {
   const SdlVideo video;
   if (!video.ready()) {
@@ -170,6 +171,18 @@ void BM_PresentGl(benchmark::State& state) {
   }
   state.SetLabel(presenter->name() + ", " + presenter->look());
 }
-BENCHMARK(BM_PresentGl)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Only where a display is named: SDL's dummy driver (the benchmarks' default) has no GL.
+const bool kPresentGlRegistered = [] {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (std::getenv("DISPLAY") == nullptr || driver == nullptr || std::string(driver) == "dummy") {
+    return false;
+  }
+  benchmark::RegisterBenchmark("BM_PresentGl", BM_PresentGl)
+      ->Arg(0)
+      ->Arg(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace

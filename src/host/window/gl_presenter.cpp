@@ -213,14 +213,7 @@ class GlPresenter final : public Presenter {
   }
 
   void prepareBlend(std::span<const BlendPart> parts) override {
-    blended_.resize(pc::kVideoBytes);
-    mixed_.resize(pc::kVideoBytes);
-    mix_.start(mixed_.size());
-    for (const BlendPart& part : parts) {
-      convertFrame(part.pixels, colourTableOf(part.dac, kRgbaBytes), blended_.data());
-      mix_.add(blended_, part.weight);
-    }
-    mix_.finish(mixed_);
+    mixParts(parts, kRgbaBytes, mix_, mixed_);
     upload(kColoursUnit, textures_[kColoursUnit], kWidth, kHeight, GL_RGBA_INTEGER,
            GL_UNSIGNED_BYTE, mixed_.data());
     if (asked_ != Look::Sharp) {
@@ -379,9 +372,8 @@ class GlPresenter final : public Presenter {
   GLint prescaleAt_ = -1;
   GLint lookAt_ = -1;
   GLint sourceAt_ = -1;
-  int source_ = 0;  // 0: the indices through the palette; 1: a blend's colours
-  std::vector<uint32_t> blended_;
-  std::vector<uint32_t> mixed_;
+  int source_ = 0;               // 0: the indices through the palette; 1: a blend's colours
+  std::vector<uint32_t> mixed_;  // a blend's parts in colour, then the mix
   PixelMix mix_;
   LinearPalette light_{};
   std::vector<float> blendLight_;  // a blend's light, three floats a pixel

@@ -80,13 +80,7 @@ class CardPresenter final : public Presenter {
   }
 
   void prepareBlend(std::span<const BlendPart> parts) override {
-    blended_.resize(pc::kVideoBytes);
-    mix_.start(blended_.size());
-    for (const BlendPart& part : parts) {
-      convertFrame(part.pixels, colourTableOf(part.dac, kArgb8888), blended_.data());
-      mix_.add(blended_, part.weight);
-    }
-    mix_.finish(blended_);
+    mixParts(parts, kArgb8888, mix_, blended_);
     makePicture();
     SDL_UpdateTexture(picture_.get(), nullptr, blended_.data(),
                       kPictureWidth * static_cast<int>(sizeof(uint32_t)));
@@ -248,6 +242,17 @@ class ProcessorPresenter final : public Presenter {
 };
 
 }  // namespace
+
+void mixParts(std::span<const BlendPart> parts, ChannelLayout layout, PixelMix& mix,
+              std::vector<uint32_t>& picture) {
+  picture.resize(pc::kVideoBytes);
+  mix.start(picture.size());
+  for (const BlendPart& part : parts) {
+    convertFrame(part.pixels, colourTableOf(part.dac, layout), picture.data());
+    mix.add(picture, part.weight);
+  }
+  mix.finish(picture);
+}
 
 std::optional<ChannelLayout> layoutOf(const SDL_PixelFormat* format) {
   if (format->BytesPerPixel != 4 || format->Rloss != 0 || format->Gloss != 0 ||

@@ -54,6 +54,11 @@ class Presenter {
 // can be drawn in neither way. With vsync, the card's renderer is asked to present on the vblank.
 [[nodiscard]] std::unique_ptr<Presenter> makePresenter(SDL_Window* window, bool vsync);
 
+// The mix of a blend's parts at 320x200 in colours of layout, into picture, which also holds
+// each part on the way.
+void mixParts(std::span<const BlendPart> parts, ChannelLayout layout, PixelMix& mix,
+              std::vector<uint32_t>& picture);
+
 // Where a 32-bit format of 8-bit channels puts them, alpha opaque where it has one; none for a
 // format of other pixels.
 [[nodiscard]] std::optional<ChannelLayout> layoutOf(const SDL_PixelFormat* format);
