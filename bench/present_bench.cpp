@@ -146,7 +146,8 @@ BENCHMARK(BM_PresentWindow)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond
 
 // One refresh drawn by GL in a 1920 x 1080 window, the sharp look (state.range(0) 0) or the CRT
 // look (1, crt-2x there), drawn and read back: the upload of the indices and the palette, the
-// shader, and the wait for the picture. Needs a display with GL (SDL_VIDEODRIVER=x11, DISPLAY);
+// shader, and the wait for the picture; or (2) the upload alone, what a graphics card leaves the
+// processor to do. Needs a display with GL (SDL_VIDEODRIVER=x11, DISPLAY);
 // on Mesa's rasteriser on the processor, LP_NUM_THREADS says how many threads draw. Registered
 // only with SDL_VIDEODRIVER and DISPLAY set.
 void BM_PresentGl(benchmark::State& state) {
@@ -157,7 +158,7 @@ void BM_PresentGl(benchmark::State& state) {
   }
   const Window window(SDL_CreateWindow("uvra_bench", SDL_WINDOWPOS_UNDEFINED,
                                        SDL_WINDOWPOS_UNDEFINED, 1920, 1080, SDL_WINDOW_OPENGL));
-  const host::Look look = state.range(0) == 0 ? host::Look::Sharp : host::Look::Crt;
+  const host::Look look = state.range(0) == 1 ? host::Look::Crt : host::Look::Sharp;
   std::unique_ptr<host::Presenter> presenter =
       window ? host::makeGlPresenter(window.get(), false, true, look) : nullptr;
   if (!presenter) {
@@ -165,9 +166,10 @@ void BM_PresentGl(benchmark::State& state) {
     return;
   }
   const Refresh refresh;
+  const bool uploadOnly = state.range(0) == 2;
   for (auto _ : state) {
     presenter->prepare(refresh.indices(), refresh.dac);
-    benchmark::DoNotOptimize(presenter->readBack());
+    if (!uploadOnly) benchmark::DoNotOptimize(presenter->readBack());
   }
   state.SetLabel(presenter->name() + ", " + presenter->look());
 }
@@ -180,8 +182,9 @@ const bool kPresentGlRegistered = [] {
   benchmark::RegisterBenchmark("BM_PresentGl", BM_PresentGl)
       ->Arg(0)
       ->Arg(1)
+      ->Arg(2)
       ->UseRealTime()
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMicrosecond);
   return true;
 }();
 
