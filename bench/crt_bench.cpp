@@ -1,10 +1,10 @@
 // The CRT look on the processor, as recordings and screenshots draw it: a refresh into a
 // 1920 x 1080 frame (its 4:3 picture, 1440 x 1080, crt-2x), against a memcpy of that frame's
-// 8,294,400 bytes; and a 2880 x 2160 screenshot's (crt-4x).
+// 8,294,400 bytes (BM_Memcpy8294400, beside the other copies); and a 2880 x 2160 screenshot's
+// (crt-4x).
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "host/shared/crt_look.h"
@@ -13,18 +13,6 @@ namespace {
 
 constexpr int kFrameWidth = 1920;
 constexpr int kFrameHeight = 1080;
-
-void BM_Memcpy8294400(benchmark::State& state) {
-  const size_t bytes = size_t{kFrameWidth} * kFrameHeight * sizeof(uint32_t);
-  std::vector<uint8_t> from(bytes, 0x5A);
-  std::vector<uint8_t> to(bytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_Memcpy8294400)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A picture-like refresh: every index, in runs, through a DAC of every level.
 struct Refresh {

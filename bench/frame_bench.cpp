@@ -49,6 +49,12 @@ void BM_Memcpy2764800(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy2764800)->UseRealTime();
 
+// The bytes of a 1920 x 1080 frame's 32-bit pixels: what the CRT look is drawn into at 1080.
+void BM_Memcpy8294400(benchmark::State& state) {
+  copyBytes(state, 8'294'400);
+}
+BENCHMARK(BM_Memcpy8294400)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Fills a screen with a picture-like pattern, so that no copy meets a page of zeros only.
 void fillPattern(uvra::Screen screen, uint8_t salt) {
   uint8_t* bytes = uvra::ScreenBytes(screen);

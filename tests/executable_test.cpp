@@ -168,4 +168,31 @@ TEST(ExecutableTest, StatsAreOneLineOnStandardErrorAtExitAndOnlyWhenAsked) {
       << virtualSeconds << " s, " << refreshes << " refreshes";
 }
 
+// A recording and screenshots end the line with the look each was drawn with.
+TEST(ExecutableTest, StatsNameTheLookOfTheRecordingAndTheScreenshots) {
+  ScratchFolder folder;
+  const std::filesystem::path store = std::filesystem::path(UVRA_BUILD_DIR) / "UVRA.EXE";
+  if (!std::filesystem::exists(store)) GTEST_SKIP() << "needs the built store";
+  std::filesystem::copy_file(store, folder / "UVRA.EXE");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string ending;
+  };
+  const Case cases[] = {
+      {{"--capture", "f/", "--capture-size", "1600x1200", "--capture-look", "crt", "--capture-to",
+        "50"},
+       ", recorded crt-3x"},
+      {{"--screenshot", "500:s.png", "--capture-size", "960x720", "--capture-look", "crt"},
+       ", screenshots crt-2x"},
+      {{"--capture", "g/", "--screenshot", "500:t.png"}, ", recorded sharp, screenshots sharp"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"--headless", "--key", "600", "--stats"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto run = runUvra(arguments, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.err.ends_with(c.ending + "\n")) << run.err;
+  }
+}
+
 }  // namespace

@@ -6,28 +6,64 @@
 #include <map>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include <bit>
+#endif
+
 namespace host {
 namespace {
 
 constexpr std::array<std::string_view, 3> kLookNames{"sharp", "crt", "auto"};
 constexpr std::array<std::string_view, 4> kVariantNames{"sharp", "crt-2x", "crt-3x", "crt-4x"};
 
-// Light encoded for the display, at kEncodeSteps + 1 evenly spaced amounts from 0 to 1: one
-// step is 1/65536 of full light, so only the darkest levels (below 2 of 255) can come out one
-// off the formula.
-constexpr int kEncodeSteps = 1 << 16;
+// A beam table's intervals of light, from 0 to 1.
+constexpr int kBeamSteps = 256;
 
-const std::array<uint8_t, kEncodeSteps + 1>& encodeTable() {
+// Light encoded for the display, looked up by the top bits of its float: its exponent and the
+// first kEncodeBits of its mantissa, from kEncodeFloor (below which every light encodes as 0) to
+// 1. Each entry holds the level of the middle of its span of 1/512 of an octave, within 0.12 of
+// the formula for every light in it; the 10,241 entries stay in the nearest cache, as the
+// 65,536 of a table by equal steps of light did not.
+constexpr int kEncodeBits = 9;
+constexpr int kEncodeShift = 23 - kEncodeBits;
+constexpr float kEncodeFloor = 0x1p-20f;  // 255 * floor ^ (1 / 2.2) is 0.47
+// The bits of a float of 2 ^ e from 2^-126 to 2^127 (not every library has std::bit_cast yet).
+constexpr uint32_t powerOfTwoBits(int e) {
+  return static_cast<uint32_t>(127 + e) << 23;
+}
+constexpr uint32_t kEncodeBase = powerOfTwoBits(-20) >> kEncodeShift;
+constexpr size_t kEncodeEntries = (powerOfTwoBits(0) >> kEncodeShift) - kEncodeBase + 1;
+
+uint32_t bitsOf(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+float floatOf(uint32_t bits) {
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+const std::array<uint8_t, kEncodeEntries>& encodeTable() {
   static const auto table = [] {
-    std::array<uint8_t, kEncodeSteps + 1> levels{};
-    for (int i = 0; i <= kEncodeSteps; ++i) {
-      const double light = double(i) / kEncodeSteps;
-      levels[static_cast<size_t>(i)] =
-          static_cast<uint8_t>(std::lround(255 * std::pow(light, 1 / kDisplayGamma)));
+    std::array<uint8_t, kEncodeEntries> levels{};
+    for (size_t i = 0; i < levels.size(); ++i) {
+      const auto bits = static_cast<uint32_t>((kEncodeBase + i) << kEncodeShift);
+      const double light = std::min(1.0, double(floatOf(bits | uint32_t{1} << (kEncodeShift - 1))));
+      levels[i] = static_cast<uint8_t>(std::lround(255 * std::pow(light, 1 / kDisplayGamma)));
     }
     return levels;
   }();
   return table;
+}
+
+// The entry of light, clamped to kEncodeFloor..1.
+inline size_t encodeEntry(float light) {
+  const float clamped = std::clamp(light, kEncodeFloor, 1.0f);
+  return (bitsOf(clamped) >> kEncodeShift) - kEncodeBase;
 }
 
 const std::array<float, 64>& linearLevels() {
@@ -39,6 +75,70 @@ const std::array<float, 64>& linearLevels() {
     return light;
   }();
   return table;
+}
+
+// One channel of an output row: the light of its two beams, each looked up in its beam table
+// and interpolated, times the mask's gains, encoded.
+void encodeRow(const float* first, const float* second, const std::array<const float*, 2>& tables,
+               const float* gains, uint8_t* levels, size_t width) {
+  const std::array<uint8_t, kEncodeEntries>& encode = encodeTable();
+  size_t x = 0;
+#if defined(__SSE2__)
+  static_assert(std::endian::native == std::endian::little);
+  // Four columns at a time: the arithmetic in vectors, in the same order as below so that both
+  // give the same light, and the table look-ups one by one.
+  const __m128 steps = _mm_set1_ps(static_cast<float>(kBeamSteps));
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 least = _mm_set1_ps(kEncodeFloor);
+  const __m128i base = _mm_set1_epi32(static_cast<int32_t>(kEncodeBase));
+  alignas(16) std::array<int32_t, 4> index0{};
+  alignas(16) std::array<int32_t, 4> index1{};
+  alignas(16) std::array<int32_t, 4> at{};
+  const float* table0 = tables[0];
+  const float* table1 = tables[1];
+  const auto pick = [](const float* t, const std::array<int32_t, 4>& i, int next) {
+    return _mm_setr_ps(t[i[0] + next], t[i[1] + next], t[i[2] + next], t[i[3] + next]);
+  };
+  for (; x + 4 <= width; x += 4) {
+    const __m128 at0 = _mm_mul_ps(_mm_loadu_ps(first + x), steps);
+    const __m128 at1 = _mm_mul_ps(_mm_loadu_ps(second + x), steps);
+    const __m128i n0 = _mm_cvttps_epi32(at0);
+    const __m128i n1 = _mm_cvttps_epi32(at1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(index0.data()), n0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(index1.data()), n1);
+    const __m128 a0 = pick(table0, index0, 0);
+    const __m128 b0 = pick(table0, index0, 1);
+    const __m128 a1 = pick(table1, index1, 0);
+    const __m128 b1 = pick(table1, index1, 1);
+    const __m128 f0 = _mm_sub_ps(at0, _mm_cvtepi32_ps(n0));
+    const __m128 f1 = _mm_sub_ps(at1, _mm_cvtepi32_ps(n1));
+    __m128 light = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(b0, a0), f0));
+    light = _mm_add_ps(light, a1);
+    light = _mm_add_ps(light, _mm_mul_ps(_mm_sub_ps(b1, a1), f1));
+    light = _mm_mul_ps(light, _mm_loadu_ps(gains + x));
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(light, least), one);
+    const __m128i entry =
+        _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(clamped), kEncodeShift), base);
+    _mm_store_si128(reinterpret_cast<__m128i*>(at.data()), entry);
+    const uint32_t four = uint32_t{encode[static_cast<size_t>(at[0])]} |
+                          uint32_t{encode[static_cast<size_t>(at[1])]} << 8 |
+                          uint32_t{encode[static_cast<size_t>(at[2])]} << 16 |
+                          uint32_t{encode[static_cast<size_t>(at[3])]} << 24;
+    std::memcpy(levels + x, &four, sizeof four);  // little-endian: column x first
+  }
+#endif
+  for (; x < width; ++x) {
+    const float at0 = first[x] * kBeamSteps;
+    const float at1 = second[x] * kBeamSteps;
+    const auto i0 = static_cast<int>(at0);
+    const auto i1 = static_cast<int>(at1);
+    const float* t0 = tables[0] + i0;
+    const float* t1 = tables[1] + i1;
+    const float light = (t0[0] + (t0[1] - t0[0]) * (at0 - static_cast<float>(i0)) + t1[0] +
+                         (t1[1] - t1[0]) * (at1 - static_cast<float>(i1))) *
+                        gains[x];
+    levels[x] = encode[encodeEntry(light)];
+  }
 }
 
 }  // namespace
@@ -228,7 +328,6 @@ template <typename DacOfRow>
 void CrtKernel::drawRows(const uint8_t* indices, const DacOfRow& dacOfRow, ChannelLayout layout,
                          uint32_t* out, std::size_t rowPixels) {
   ringRow_ = {-1, -1};
-  const std::array<uint8_t, kEncodeSteps + 1>& encode = encodeTable();
   const std::array<uint32_t, 3> shifts{layout.redShift, layout.greenShift, layout.blueShift};
   const auto w = static_cast<size_t>(width_);
   for (size_t y = 0; y < static_cast<size_t>(height_); ++y) {
@@ -245,20 +344,7 @@ void CrtKernel::drawRows(const uint8_t* indices, const DacOfRow& dacOfRow, Chann
       const float* first = rows[0] + ch * w;
       const float* second = rows[1] + ch * w;
       const float* gains = mask + ch * w;
-      uint8_t* levels = &levels_[ch * w];
-      for (size_t x = 0; x < w; ++x) {
-        const float at0 = first[x] * kBeamSteps;
-        const float at1 = second[x] * kBeamSteps;
-        const auto i0 = static_cast<int>(at0);
-        const auto i1 = static_cast<int>(at1);
-        const float* t0 = tables[0] + i0;
-        const float* t1 = tables[1] + i1;
-        const float light = (t0[0] + (t0[1] - t0[0]) * (at0 - static_cast<float>(i0)) + t1[0] +
-                             (t1[1] - t1[0]) * (at1 - static_cast<float>(i1))) *
-                            gains[x];
-        const float step = std::min(light, 1.0f) * kEncodeSteps + 0.5f;
-        levels[x] = encode[static_cast<size_t>(step)];
-      }
+      encodeRow(first, second, tables, gains, &levels_[ch * w], w);
     }
     uint32_t* to = out + y * rowPixels;
     const uint8_t* red = &levels_[0];

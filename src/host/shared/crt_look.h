@@ -131,6 +131,7 @@ void linearPaletteOf(std::span<const uint8_t, 768> dac, LinearPalette& out);
 // The kernel on the processor: a refresh into a W x H picture of one CRT variant.
 class CrtKernel {
  public:
+  // Sharp, which draws no CRT, makes a crt-2x kernel.
   CrtKernel(LookVariant variant, int width, int height);
 
   [[nodiscard]] LookVariant variant() const { return variant_; }
@@ -145,8 +146,6 @@ class CrtKernel {
             ChannelLayout layout, uint32_t* out, std::size_t rowPixels);
 
  private:
-  static constexpr int kBeamSteps = 256;  // a beam table's intervals of light
-
   // The row's light blurred at the output's width; made at most once a draw.
   const float* blurred(int row, const uint8_t* indices, std::span<const uint8_t, 768> dac);
   // Draws indices, row r through dacOfRow(r).
@@ -162,7 +161,7 @@ class CrtKernel {
   std::vector<int> tapColumn_;
   std::vector<float> tapWeights_;
   // For each output row its two scanlines' rows (-1: no light) and their beam tables: the light
-  // Ck * exp(-dk^2 / 2 sigma^2) at kBeamSteps + 1 levels of Ck, one table for each distance met.
+  // Ck * exp(-dk^2 / 2 sigma^2) at evenly spaced levels of Ck, one table for each distance met.
   std::vector<std::array<int, 2>> rowSources_;
   std::vector<std::array<int, 2>> rowTables_;
   std::vector<float> beamTables_;

@@ -24,7 +24,7 @@ struct WindowSettings {
   Sampling sampling = Sampling::Latest;  // Blend: a vblank mixes the refreshes of its interval
   bool stats = false;       // the show's figures are asked for: say why a pacing falls back
   std::string startFolder;  // where Print Screen saves
-  Look look = Look::Auto;   // the look asked for: the variant goes by the window's size
+  Look look = Look::Auto;   // --look: the window draws chooseLook of its picture's size for it
 };
 
 // How the window showed the refreshes on its display.
