@@ -19,6 +19,7 @@
 #include "bench_skip.h"
 #include "host/shared/colour.h"
 #include "host/window/display.h"
+#include "host/window/gl_presenter.h"
 #include "host/window/presenters.h"
 
 namespace {
@@ -227,5 +228,49 @@ void BM_PresentWindowX11(benchmark::State& state) {
   presentRefreshes(state, window.get());
 }
 BENCHMARK(BM_PresentWindowX11)->Arg(3)->Arg(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One refresh drawn by GL in a 1920 x 1080 window, the sharp look (state.range(0) 0) or the CRT
+// look (1, crt-2x there), drawn and read back: the upload of the indices and the palette, the
+// shader, and the wait for the picture; or (2) the upload alone, what a graphics card leaves the
+// processor to do. Needs a display with GL (SDL_VIDEODRIVER=x11, DISPLAY);
+// on Mesa's rasteriser on the processor, LP_NUM_THREADS says how many threads draw. Registered
+// only with SDL_VIDEODRIVER and DISPLAY set.
+void BM_PresentGl(benchmark::State& state) {
+  const SdlVideo video(std::getenv("SDL_VIDEODRIVER"));
+  if (!video.ready()) {
+    state.SkipWithError((std::string("SDL video: ") + SDL_GetError()).c_str());
+    return;
+  }
+  const Window window(SDL_CreateWindow("uvra_bench", SDL_WINDOWPOS_UNDEFINED,
+                                       SDL_WINDOWPOS_UNDEFINED, 1920, 1080, SDL_WINDOW_OPENGL));
+  const host::Look look = state.range(0) == 1 ? host::Look::Crt : host::Look::Sharp;
+  std::unique_ptr<host::Presenter> presenter =
+      window ? host::makeGlPresenter(window.get(), false, true, look) : nullptr;
+  if (!presenter) {
+    state.SkipWithError((std::string("no GL: ") + SDL_GetError()).c_str());
+    return;
+  }
+  const Refresh refresh;
+  const bool uploadOnly = state.range(0) == 2;
+  for (auto _ : state) {
+    presenter->prepare(refresh.indices(), refresh.dac);
+    if (!uploadOnly) benchmark::DoNotOptimize(presenter->readBack());
+  }
+  state.SetLabel(presenter->name() + ", " + presenter->look());
+}
+// Only where a display is named: SDL's dummy driver (the benchmarks' default) has no GL.
+const bool kPresentGlRegistered = [] {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (std::getenv("DISPLAY") == nullptr || driver == nullptr || std::string(driver) == "dummy") {
+    return false;
+  }
+  benchmark::RegisterBenchmark("BM_PresentGl", BM_PresentGl)
+      ->Arg(0)
+      ->Arg(1)
+      ->Arg(2)
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+  return true;
+}();
 
 }  // namespace

@@ -7,6 +7,7 @@ include(ExternalProject)
 set(UVRA_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 set(UVRA_HOST_DIR ${CMAKE_BINARY_DIR}/host)
 set(UVRA_HOST_ROMFONT ${UVRA_HOST_DIR}/uvra-romfont)
+set(UVRA_HOST_LOOKS ${UVRA_HOST_DIR}/uvra-looks)
 
 # The PC and the program, as for every host, and the parts of the host that a browser runs.
 include(cmake/Layers.cmake)
@@ -28,7 +29,7 @@ ExternalProject_Add(uvra_native_tools
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target uvra_host_tools
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${UVRA_HOST_ROMFONT}
+  BUILD_BYPRODUCTS ${UVRA_HOST_ROMFONT} ${UVRA_HOST_LOOKS}
   USES_TERMINAL_BUILD ON)
 
 add_executable(uvra src/host/web/main.cpp)
@@ -75,8 +76,23 @@ set_property(TARGET uvra APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/never_
 
 # The page's own files, and the store and the smallest installed icon (as its favicon) where this
 # project makes them.
-set(UVRA_PAGE_FILES index.html page.css page.js)
-set(UVRA_PAGE_OUTPUTS "")
+set(UVRA_PAGE_FILES index.html page.css)
+set(UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/page.js)
+# The page's script, with the window's shaders and the CRT look's constants put in.
+add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/page.js
+                   COMMAND ${UVRA_HOST_LOOKS} ${CMAKE_BINARY_DIR}/looks.js
+                   COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/web/page.js
+                           -DLOOKS=${CMAKE_BINARY_DIR}/looks.js
+                           -DVERTEX=${PROJECT_SOURCE_DIR}/src/host/shared/picture.vert
+                           -DFRAGMENT=${PROJECT_SOURCE_DIR}/src/host/shared/picture.frag
+                           -DOUTPUT=${UVRA_PAGE_DIR}/page.js
+                           -P ${PROJECT_SOURCE_DIR}/cmake/PageScript.cmake
+                   DEPENDS ${PROJECT_SOURCE_DIR}/web/page.js
+                           ${PROJECT_SOURCE_DIR}/src/host/shared/picture.vert
+                           ${PROJECT_SOURCE_DIR}/src/host/shared/picture.frag
+                           ${PROJECT_SOURCE_DIR}/cmake/PageScript.cmake uvra_native_tools
+                           ${UVRA_HOST_LOOKS}
+                   VERBATIM)
 foreach(file IN LISTS UVRA_PAGE_FILES)
   add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file}

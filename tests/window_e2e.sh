@@ -4,8 +4,9 @@
 # window destroyed from outside and Ctrl+Break that end it with 255, Alt+Enter that leaves it
 # playing and, with no window manager, makes the window cover the display; a burst of Alt+Enter
 # that doesn't hold SIGTERM back; Print Screen's PNG; the icon; --stats with the pacing's figures;
-# the fall back of --frame-blend; the player's keys (pause, step, seek, a stop while paused). Also:
-# without any display, one line that names --headless, and exit code 1.
+# the fall back of --frame-blend; the player's keys (pause, step, seek, a stop while paused); the
+# look, by GL and where GL is refused. Also: without any display, one line that names --headless,
+# and exit code 1.
 #
 # Every show writes a trace, and its machine clock is held to the real time this script saw it run:
 # never ahead of it, and not jumping on after the process was stopped, so that the stops are served
@@ -471,5 +472,26 @@ if [ -n "$close_window" ]; then
   "$close_window" "$window" || fail "could not press the close button"
   expect_exit 30 255 "the close button while paused" sought
 fi
+# --- 10: the look. By default a 960x720 window stays sharp, drawn on the processor: Xvfb's GL
+# would draw on the processor too, and is not even loaded. --look crt has it drawn by GL with the
+# CRT look (the picture read back is checked against the processor's kernel in the gl_presenter
+# test); where no GL context can be made (SDL_OPENGL_LIBRARY names no GL library), the window falls back to the
+# processor's sharp picture and says why. ---
+looks() {
+  start_show --stats "$@"
+  wait_for_picture 960x720+0+0
+  kill -TERM "$show_pid"
+  expect_exit 30 255 "SIGTERM with $*"
+  grep 'uvra: stats:' "$work/show.out"
+}
+stats=$(looks)
+[[ $stats == *"drawn by the processor's scaling, look sharp (auto)"* ]] ||
+  fail "a 960x720 window is not sharp on the processor: $stats"
+stats=$(LP_NUM_THREADS=4 looks --look crt)
+[[ $stats == *"drawn by OpenGL ("*"), look crt-2x"* ]] || fail "--look crt is not drawn by GL: $stats"
+stats=$(SDL_OPENGL_LIBRARY=no-such-gl-library.so looks --look crt)
+[[ $stats == *"drawn by the processor's scaling, look sharp (crt-2x needs GL"* ]] ||
+  fail "with GL refused --look crt does not fall back to sharp, said: $stats"
+echo "ok: the look: sharp by default at 960x720, --look crt by GL, sharp where GL is refused"
 
 echo "PASS: the window"

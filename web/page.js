@@ -20,7 +20,12 @@
   const stage = $("stage");
   const picture = $("picture");
   const screen = $("screen");
-  const context = screen.getContext("2d", { alpha: false });
+  // The picture's shaders, the window's own (src/host/shared/picture.vert, picture.frag), which
+  // the build puts here: { vertex, fragment }.
+  const kShaders = /* the picture's shaders */ null;
+  // The CRT look's constants as the show defines them, which the build puts here: the tube's
+  // gamma and each variant's, with the rows a scanline from which auto draws it.
+  const kLooks = /* the CRT look */ null;
   const textMode = $("text-mode");
   const exitText = $("exit-text");
   const exitCode = $("exit-code");
@@ -46,6 +51,9 @@
   }
 
   const query = new URLSearchParams(location.search);
+  // WebGL2 draws the picture from the refresh's indices and palette, the look and all; where the
+  // browser has none, the 2D canvas takes the show's RGBA bytes and CSS scales them, sharp only.
+  const painter = (kShaders && kLooks && glPainter(screen, kShaders)) || canvasPainter(screen);
   let show = null; // the page's side of the show now playing
   let drawPending = false; // whether an animation frame is asked for
   let store; // the picture store's bytes once fetched (null: there is none)
@@ -65,6 +73,8 @@
       ended: false,
       refreshes: 0, // refreshes handed over
       drawn: 0, // of which drawn on the canvas
+      drawsIndices: painter.gl, // the show hands its indices and palette, not RGBA
+      looks: { ...kLooks, asked: settings.get("look") ?? "auto" }, // the look asked, the variants
       exitCode: null,
       image: null,
       fresh: false,
@@ -89,10 +99,18 @@
           this.image = new ImageData(pixels, kWidth, kHeight);
         }
         this.fresh = true;
-        if (!drawPending) {
-          drawPending = true;
-          requestAnimationFrame(draw);
-        }
+        askDraw();
+      },
+
+      presentIndices(indices, palette, unchanged, info) {
+        if (this !== show) return;
+        this.refreshes += 1;
+        this.refresh = info;
+        noteRefresh(info.number);
+        if (unchanged) return;
+        this.image = { indices, palette };
+        this.fresh = true;
+        askDraw();
       },
 
       // Resolves once the page's clock reads dueMs: the show gives the browser its turn.
@@ -190,6 +208,13 @@
     picture.style.left = `${Math.floor((width - boxWidth) / 2) / ratio}px`;
     picture.style.top = `${Math.floor((height - boxHeight) / 2) / ratio}px`;
     picture.style.setProperty("--row", `${boxHeight / ratio / kTextRows}px`);
+    painter.resize(boxWidth, boxHeight);
+  }
+
+  function askDraw() {
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(draw);
   }
 
   // The animation frame after a new refresh came draws the latest one; a hidden page gets
@@ -197,7 +222,7 @@
   function draw() {
     drawPending = false;
     if (show && show.fresh) {
-      context.putImageData(show.image, 0, 0);
+      painter.draw(show.image, show.looks);
       show.fresh = false;
       show.drawn += 1;
     }
@@ -344,8 +369,7 @@
   function play(settings = query) {
     session = { phases: [], seen: 0, ended: false, settings, trace: null };
     phases.replaceChildren();
-    context.fillStyle = "#000";
-    context.fillRect(0, 0, kWidth, kHeight);
+    painter.clear();
     stage.focus();
     const playing = start(settings, { traced: settings.get("trace") === "1" });
     session.trace = show.trace;
@@ -567,8 +591,164 @@
     },
     link: linkToShow,
     seekTo,
+    picture: () => painter.read(), // what the canvas shows, as ImageData
   };
   Object.defineProperty(window, "uvraTrace", { get: () => session?.trace ?? [] });
+
+  // The 2D canvas: the RGBA bytes as they are, 320 x 200, scaled by CSS.
+  function canvasPainter(canvas) {
+    const context = canvas.getContext("2d", { alpha: false });
+    return {
+      gl: false,
+      resize() {},
+      draw(image) {
+        context.putImageData(image, 0, 0);
+      },
+      read: () => context.getImageData(0, 0, kWidth, kHeight),
+      clear() {
+        context.fillStyle = "#000";
+        context.fillRect(0, 0, kWidth, kHeight);
+      },
+    };
+  }
+
+  // WebGL2 with the window's shaders: each refresh goes up as 64,000 indices, the palette's
+  // colours and, for the CRT look, their light; the shader looks up, scales and draws the look,
+  // its variant by the whole rows of the box each of the picture's scanlines gets.
+  // A WebGL2 that draws on the processor (SwiftShader, llvmpipe) costs several times the 2D
+  // canvas: it draws only the CRT look asked for by name (look=crt), or with #webgl after the
+  // address.
+  function glPainter(canvas, shaders) {
+    const probe = document.createElement("canvas").getContext("webgl2");
+    if (!probe) return null;
+    const named = probe.getExtension("WEBGL_debug_renderer_info");
+    const renderer = String(probe.getParameter(named ? named.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+    probe.getExtension("WEBGL_lose_context")?.loseContext();
+    const software = /swiftshader|llvmpipe|softpipe|software/i.test(renderer);
+    if (software && query.get("look") !== "crt" && location.hash !== "#webgl") return null;
+    const gl = canvas.getContext("webgl2", { alpha: false, antialias: false, depth: false });
+    if (!gl) return null;
+    canvas.dataset.renderer = renderer;
+    const program = gl.createProgram();
+    for (const [type, source] of [[gl.VERTEX_SHADER, shaders.vertex],
+                                  [gl.FRAGMENT_SHADER, shaders.fragment]]) {
+      const shader = gl.createShader(type);
+      gl.shaderSource(shader, `#version 300 es\n${source}`);
+      gl.compileShader(shader);
+      gl.attachShader(program, shader);
+    }
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
+    gl.useProgram(program);
+    const at = (name) => gl.getUniformLocation(program, name);
+    // By unit: indices, palette, its light, a blend's colours and their light (the page has no
+    // blends: those stay empty).
+    const kinds = [["uIndices", gl.R8UI, gl.RED_INTEGER, gl.UNSIGNED_BYTE, kWidth, kHeight],
+                   ["uPalette", gl.RGBA8UI, gl.RGBA_INTEGER, gl.UNSIGNED_BYTE, 256, 1],
+                   ["uLight", gl.RGB32F, gl.RGB, gl.FLOAT, 256, 1],
+                   ["uColours", gl.RGBA8UI, gl.RGBA_INTEGER, gl.UNSIGNED_BYTE, 1, 1],
+                   ["uLightColours", gl.RGB32F, gl.RGB, gl.FLOAT, 1, 1]];
+    kinds.forEach(([name, internal, format, type, w, h], unit) => {
+      gl.activeTexture(gl.TEXTURE0 + unit);
+      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.texStorage2D(gl.TEXTURE_2D, 1, internal, w, h);
+      gl.uniform1i(at(name), unit);
+    });
+    const upload = (unit, data) => {
+      const [, , format, type, w, h] = kinds[unit];
+      gl.activeTexture(gl.TEXTURE0 + unit);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, w, h, format, type, data);
+    };
+    gl.bindVertexArray(gl.createVertexArray());
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+    gl.uniform1i(at("uSource"), 0);
+    const palette = new Uint8Array(256 * 4).fill(255);
+    const light = new Float32Array(768);
+    let levels = null; // the light of each of the DAC's 64 levels, at the tube's gamma
+    let last = null; // the picture last drawn, drawn again when the box changes
+    let box = { width: kWidth, height: kHeight }; // the picture's box in device pixels
+    let shownVariant;
+
+    // The variant for the box: auto's by whole rows a scanline, crt's never sharp.
+    function variantFor(looks, height) {
+      if (!looks || looks.asked === "sharp") return null;
+      const rows = Math.floor(height / 400);
+      const fits = looks.variants.filter((v) => v.fromRows <= rows);
+      if (fits.length > 0) return fits[fits.length - 1];
+      return looks.asked === "crt" ? looks.variants[0] : null;
+    }
+
+    // Sharp, the picture is drawn at its own 320 x 200, which CSS enlarges as it does the 2D
+    // canvas; the CRT look at the box's size, each of its pixels drawn.
+    function render(looks) {
+      const variant = variantFor(looks, box.height);
+      const width = variant ? box.width : kWidth;
+      const height = variant ? box.height : kHeight;
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      if (variant !== shownVariant) {
+        shownVariant = variant;
+        if (variant) {
+          gl.uniform1i(at("uScanlines"), variant.scanlines);
+          gl.uniform1i(at("uMask"), variant.mask);
+          for (const name of ["blurWidth", "sigmaDark", "sigmaBright", "maskDark", "slotDark",
+                              "beamGain", "maskGain"]) {
+            gl.uniform1f(at(`u${name[0].toUpperCase()}${name.slice(1)}`), variant[name]);
+          }
+        }
+      }
+      canvas.dataset.look = variant ? variant.name : "sharp";
+      gl.viewport(0, 0, width, height);
+      gl.uniform4i(at("uRect"), 0, 0, width, height);
+      gl.uniform1i(at("uDrawableHeight"), height);
+      gl.uniform2i(at("uPrescale"), Math.max(1, Math.ceil(width / kWidth)),
+                   Math.max(1, Math.ceil(height / kHeight)));
+      gl.uniform1i(at("uLook"), variant ? 1 : 0);
+      gl.drawArrays(gl.TRIANGLES, 0, 3);
+    }
+
+    return {
+      gl: true,
+      resize(width, height) {
+        if (box.width === width && box.height === height) return;
+        box = { width, height };
+        if (last) render(last.looks);
+      },
+      draw(image, looks) {
+        upload(0, image.indices);
+        for (let k = 0; k < 256; k += 1) palette.set(image.palette.subarray(3 * k, 3 * k + 3), 4 * k);
+        upload(1, palette);
+        if (looks && looks.asked !== "sharp") {
+          // An 8-bit colour is its 6-bit level widened: the level is its top six bits.
+          levels ??= Float32Array.from({ length: 64 }, (_, l) => (l / 63) ** looks.tubeGamma);
+          for (let i = 0; i < 768; i += 1) light[i] = levels[image.palette[i] >> 2];
+          upload(2, light);
+        }
+        last = { looks };
+        render(looks);
+      },
+      // The picture drawn again and read back, rows from the top.
+      read() {
+        const { width, height } = canvas;
+        const data = new Uint8ClampedArray(width * height * 4);
+        if (last) render(last.looks);
+        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, data);
+        const flipped = new Uint8ClampedArray(data.length);
+        for (let y = 0; y < height; y += 1) {
+          flipped.set(data.subarray((height - 1 - y) * width * 4, (height - y) * width * 4), y * width * 4);
+        }
+        return new ImageData(flipped, width, height);
+      },
+      clear() {
+        gl.clearColor(0, 0, 0, 1);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+      },
+    };
+  }
 
   layOut();
   if (gallery) {

@@ -1,6 +1,8 @@
 // Measures the show's page: the size of what a browser loads (the page, the build and the store,
 // as served and gzipped), and the CPU that headless Chromium spends while the show pans.
-// Usage: node measure_page.mjs PAGE_FOLDER [SECONDS]. Prints the figures; checks nothing.
+// Usage: node measure_page.mjs PAGE_FOLDER [SECONDS] [ADDRESS], ADDRESS what follows the folder in
+// the page's address (default index.html; index.html#webgl draws with WebGL2 even where it draws
+// on the processor). Prints the figures; checks nothing.
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -11,6 +13,7 @@ const kRefreshHz = 25_175_000 / (800 * 449); // the emulated display's refresh r
 
 const pageFolder = path.resolve(process.argv[2] ?? "");
 const seconds = Number(process.argv[3] ?? 20);
+const address = process.argv[4] ?? "index.html";
 
 let total = 0;
 let totalGzipped = 0;
@@ -68,7 +71,7 @@ function chromiumCpu(profile) {
 const server = await serve(pageFolder);
 const browser = await launchChromium();
 const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-await page.goto(server.url);
+await page.goto(server.url + address);
 await waitForRefreshes(page, 70 * 5); // past the title card: the pan is under way
 const cdp = await browser.context.newCDPSession(page);
 await cdp.send("Performance.enable");

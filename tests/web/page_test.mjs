@@ -70,6 +70,26 @@ async function headlessTrace(page, url, query) {
   return page.evaluate(() => [...window.uvraTrace]);
 }
 
+// Plays address on page up to refresh held, and resolves to what the canvas shows then: its
+// size, its RGBA bytes, the renderer of its WebGL2 (null for the 2D canvas), the look it drew and
+// the refresh's moment.
+async function heldPicture(page, address, held) {
+  await page.goto("about:blank");
+  await page.goto(address);
+  await page.waitForFunction((n) => window.uvraPage.show?.refresh?.number === n &&
+                                     window.uvraPage.show.drawn > 0, held, { timeout: 30_000 });
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const picture = window.uvraPage.picture();
+    return { width: picture.width, height: picture.height,
+             renderer: canvas.dataset.renderer ?? null, look: canvas.dataset.look ?? null,
+             timeUs: window.uvraPage.show.refresh.timeUs, data: Array.from(picture.data) };
+  });
+}
+
+// ImageMagick's convert, which reads native's screenshots, where it is installed.
+const convertTool = ["/usr/bin/convert", "/usr/local/bin/convert"].find((f) => fs.existsSync(f)) ?? null;
+
 // Whether two rectangles of the page overlap.
 const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width &&
                           a.y < b.y + b.height && b.y < a.y + a.height;
@@ -194,6 +214,54 @@ const cases = [
       assert.match(text, said);
       assert.equal(text.split("\n").length, 1, "one line");
     }
+  }],
+  ["WebGL2 and the 2D canvas draw the same sharp picture, native's, to the byte", async (page, url) => {
+    if (!hasStore) return "skipped: this build has no picture store yet";
+    const held = 400;
+    const canvas = await heldPicture(page, `${url}?seed=1&at=${held}`, held);
+    const webgl = await heldPicture(page, `${url}?seed=1&at=${held}#webgl`, held);
+    assert.equal(canvas.renderer, null, "with no look asked, a WebGL2 on the processor is left alone");
+    assert.ok(webgl.renderer, "#webgl draws with WebGL2");
+    assert.deepEqual([canvas.width, canvas.height, webgl.width, webgl.height], [320, 200, 320, 200]);
+    assert.ok(canvas.data.length === webgl.data.length && canvas.data.every((v, i) => v === webgl.data[i]),
+              "WebGL2 draws the 2D canvas's pixels");
+    if (!hasNative || !convertTool) return "not against native: no native uvra or ImageMagick";
+    const file = path.join(os.tmpdir(), `uvra-page-${process.pid}.png`);
+    execFileSync(nativeUvra, ["--headless", "--data", dataFolder, "--seed", "1", "--capture-size",
+                              "320x200", "--screenshot", `${Math.floor(canvas.timeUs / 1000) + 1}:${file}`]);
+    const native = execFileSync(convertTool, [file, "-depth", "8", "rgba:-"]);
+    fs.rmSync(file);
+    assert.ok(native.length === canvas.data.length && canvas.data.every((v, i) => v === native[i]),
+              "the page draws native's screenshot of the refresh");
+  }],
+  ["look=crt draws the CRT look: its scanlines at the box's size", async (page, url) => {
+    if (!hasStore) return "skipped: this build has no picture store yet";
+    const held = 400;
+    const crt = await heldPicture(page, `${url}?seed=1&at=${held}&look=crt`, held);
+    assert.ok(crt.renderer, "look=crt draws with WebGL2");
+    assert.deepEqual([crt.width, crt.height, crt.look], [960, 720, "crt-2x"]);
+    // The rows' light, over the picture's middle: strongest at 200 cycles a picture height, a
+    // beam for each of the 200 rows, against every other frequency from 20 to 340.
+    const rows = [];
+    for (let y = 0; y < crt.height; y += 1) {
+      let sum = 0;
+      for (let x = 240; x < 720; x += 1) {
+        const at = 4 * (y * crt.width + x);
+        sum += crt.data[at] + crt.data[at + 1] + crt.data[at + 2];
+      }
+      rows.push(sum);
+    }
+    const power = (k) => {
+      let re = 0;
+      let im = 0;
+      rows.forEach((v, y) => {
+        re += v * Math.cos((2 * Math.PI * k * y) / rows.length);
+        im += v * Math.sin((2 * Math.PI * k * y) / rows.length);
+      });
+      return re * re + im * im;
+    };
+    const strongest = [...Array(321).keys()].map((k) => k + 20).reduce((a, b) => (power(b) > power(a) ? b : a));
+    assert.equal(strongest, 200, "the beams' frequency");
   }],
   ["the timeline reaches a refresh exactly, steps by one, and seeks a 30-second show fast", async (page, url) => {
     if (!hasNative || !hasStore) return "skipped: no native uvra or store to compare with";

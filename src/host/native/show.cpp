@@ -130,6 +130,8 @@ std::string formatStats(const ShowStats& stats) {
                   w.displayHz > 0 ? (std::to_string(w.displayHz) + " Hz").c_str() : "rate unknown",
                   w.rule.c_str(), static_cast<unsigned long long>(w.skipped), w.driftMs);
     text += line;
+    if (!w.presenter.empty()) text += ", drawn by " + w.presenter;
+    if (!w.look.empty()) text += ", look " + w.look;
     if (w.firstPresentMs) {
       std::snprintf(line, sizeof line, ", first present %.1f ms after start", *w.firstPresentMs);
       text += line;

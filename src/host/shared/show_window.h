@@ -44,6 +44,8 @@ struct WindowFigures {
   uint64_t skipped = 0;  // refreshes never presented
   double driftMs = 0;    // how far the machine clock ended behind real time
   std::optional<double> firstPresentMs;  // from the process's start to the first picture shown
+  std::string presenter;  // what draws the picture: GL and its renderer, or today's fallbacks
+  std::string look;       // the look shown, and why where it is not the one asked for
 };
 
 // When the process started, as near as the program itself can see: taken while its statics are

@@ -49,8 +49,11 @@ StagedOutput::StagedOutput(std::string target, Kind kind, const std::string& wha
   while (!name.empty() && !name.has_filename()) name = name.parent_path();  // "fr/" is "fr"
   const fs::path folder = name.parent_path();
   const std::string extension = kind == Kind::File ? name.extension().string() : "";
-  std::string pattern =
-      (folder / ("." + name.filename().string() + ".uvra-XXXXXX")).string() + extension;
+  // Built by appending: GCC 12 takes "." + a string for an overlapping copy at -O3 and warns.
+  std::string hidden(".");
+  hidden += name.filename().string();
+  hidden += ".uvra-XXXXXX";
+  std::string pattern = (folder / hidden).string() + extension;
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (kind == Kind::Folder) {

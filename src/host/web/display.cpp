@@ -65,8 +65,13 @@ void WebDisplay::present(const pc::Frame& frame) {
   const page::RefreshInfo info{frame.number, frame.time / pc::kPsPerMicrosecond,
                                frame.crc.value_or(0)};
   // A still picture (the title standing, a black screen) needs no new drawing.
+  const bool indexed = page::drawsIndices();
   if (sameAsShown(frame)) {
-    page::present(rgba_, true, info);
+    if (indexed) {
+      page::presentIndices(indices_, palette_, true, info);
+    } else {
+      page::present(rgba_, true, info);
+    }
     return;
   }
   shown_.assign(frame.pixels.begin(), frame.pixels.end());
@@ -75,6 +80,15 @@ void WebDisplay::present(const pc::Frame& frame) {
   });
   // The canvas takes the bytes red, green, blue, alpha, row after row, through one DAC.
   const pc::Frame single = withSingleDac(frame, single_);
+  if (indexed) {
+    // The page looks the colours up and scales on the graphics card: it takes the indices and
+    // the 8-bit palette alone, and turns that into light itself where it draws the CRT look.
+    std::copy(single.pixels.begin(), single.pixels.end(), indices_.begin());
+    const RgbPalette rgb = rgbPaletteOf(single.dac);
+    std::copy(rgb.begin(), rgb.end(), palette_.begin());
+    page::presentIndices(indices_, palette_, false, info);
+    return;
+  }
   convertFrame(single.pixels, colourTableOf(single.dac, kRgbaBytes), rgba_.data());
   page::present(rgba_, false, info);
 }

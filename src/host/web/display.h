@@ -59,6 +59,10 @@ class WebDisplay final : public pc::DisplayEnd {
   // The refresh last presented, as the page reads it; on the heap, where it never moves.
   std::vector<uint32_t> rgba_ = std::vector<uint32_t>(pc::kVideoBytes);
   IndexedPicture single_;  // a frame whose rows have DACs of their own, through one DAC
+  // The refresh last presented, as a page that draws indices reads it: the indices and the
+  // palette's 8-bit colours; on the heap too.
+  std::vector<uint8_t> indices_ = std::vector<uint8_t>(pc::kVideoBytes);
+  std::vector<uint8_t> palette_ = std::vector<uint8_t>(768);
   // The refresh last presented as the PC gave it, the pixels then each DAC they were drawn with,
   // to tell whether the next one differs.
   std::vector<uint8_t> shown_;

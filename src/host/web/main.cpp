@@ -3,6 +3,7 @@
 // and says in its query string how to play (page_query.h).
 #include <string>
 
+#include "host/shared/crt_look.h"
 #include "host/shared/show_parts.h"
 #include "host/web/display.h"
 #include "host/web/page.h"

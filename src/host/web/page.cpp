@@ -33,6 +33,17 @@ EM_JS(void, js_present,
                             {number, timeUs, crc});
       });
 
+EM_JS(int, js_draws_indices, (), { return Module.uvra.drawsIndices ? 1 : 0; });
+
+EM_JS(void, js_present_indices,
+      (const uint8_t* indices, const uint8_t* palette, int unchanged, double number, double timeUs,
+       double crc),
+      {
+        Module.uvra.presentIndices(new Uint8Array(HEAPU8.buffer, indices, 64000),
+                                   new Uint8Array(HEAPU8.buffer, palette, 768), unchanged != 0,
+                                   {number, timeUs, crc});
+      });
+
 EM_JS(int, js_paused, (), { return Module.uvra.paused ? 1 : 0; });
 
 EM_ASYNC_JS(void, js_wait_while_paused, (), { await Module.uvra.whenGoingOn(); });
@@ -104,6 +115,17 @@ void present(std::span<const uint32_t> rgba, bool unchanged, const RefreshInfo& 
   js_present(rgba.data(), static_cast<int>(rgba.size_bytes()), unchanged ? 1 : 0,
              static_cast<double>(info.number), static_cast<double>(info.timeUs),
              static_cast<double>(info.crc));
+}
+
+bool drawsIndices() {
+  return js_draws_indices() != 0;
+}
+
+void presentIndices(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                    bool unchanged, const RefreshInfo& info) {
+  js_present_indices(indices.data(), palette.data(), unchanged ? 1 : 0,
+                     static_cast<double>(info.number), static_cast<double>(info.timeUs),
+                     static_cast<double>(info.crc));
 }
 
 bool paused() {

@@ -48,6 +48,14 @@ struct RefreshInfo {
 // they are and unchanged until the next call.
 void present(std::span<const uint32_t> rgba, bool unchanged, const RefreshInfo& info);
 
+// Whether the page draws the picture itself from its colour indices and palette (WebGL2, with
+// the window's shader); else it takes the refresh's RGBA bytes for a 2D canvas.
+[[nodiscard]] bool drawsIndices();
+// Hands the page a finished refresh as its 64,000 colour indices and its palette's 8-bit colours
+// (red, green, blue, 768 bytes); as present() does, the page reads them in place while the show
+// waits.
+void presentIndices(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                    bool unchanged, const RefreshInfo& info);
 // Whether the page holds the show (its pause); and giving the browser its turn until the page
 // lets it go on, played on or stepped by one refresh, or asked to stop.
 [[nodiscard]] bool paused();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/shared/stop_request.h"
+#include "host/window/gl_presenter.h"
 #include "host/window/icon.h"
 #include "host/window/keymap.h"
 #include "host/window/layout.h"
@@ -81,14 +82,29 @@ WindowDisplay::WindowDisplay(pc::Machine& machine, const WindowSettings& setting
     : machine_(&machine), settings_(settings) {
   const int width = settings.scale > 0 ? settings.scale * kScaleWidth : kDefaultWidth;
   const int height = settings.scale > 0 ? settings.scale * kScaleHeight : kDefaultHeight;
-  window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                 height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  const auto open = [&](Uint32 more) {
+    window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, flags | more));
+  };
+  // The picture drawn by GL where it can be; else a window of the renderer's or the processor's.
+  const GlReach reach = glReach(settings.look == Look::Crt);
+  if (reach != GlReach::Off) {
+    open(SDL_WINDOW_OPENGL);
+    if (window_) {
+      presenter_ =
+          makeGlPresenter(window_.get(), settings.vsync, reach == GlReach::Software, settings.look);
+    }
+    if (!presenter_) window_.reset();
+    usesGl_ = presenter_ != nullptr;
+  }
+  if (!window_) open(0);
   if (!window_) cannotOpen(SDL_GetError());
   setWindowIcon(window_.get());
   managed_ = windowManagerRuns(window_.get());
   if (settings.fullscreen) toggleFullscreen();
   try {
-    presenter_ = makePresenter(window_.get(), settings.vsync);
+    if (!presenter_) presenter_ = makePresenter(window_.get(), settings.vsync);
   } catch (const std::runtime_error& e) {
     cannotOpen(e.what());
   }
@@ -172,6 +188,11 @@ WindowFigures WindowDisplay::figures() const {
     const FrameRate rate{static_cast<uint64_t>(displayHz_), 1};
     figures.rule = rate.atLeastRefreshRate() ? "hold" : "pick";
   }
+  figures.presenter = presenter_->name();
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+  figures.look = usesGl_ ? presenter_->look() : lookWithoutGl(settings_.look, width, height);
   figures.skipped = f.skipped;
   figures.driftMs = f.driftMs;
   if (firstPresented_) {

@@ -88,6 +88,7 @@ class WindowDisplay final : public ShowWindow, private PresentTarget {
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<Presenter> presenter_;
+  bool usesGl_ = false;  // the presenter draws with GL, and so the look asked
   VblankPacing pacing_{*this, 0, settings_.sampling};
   Player player_{settings_.from};
   bool playAgain_ = false;       // a seek back was asked for: the show is to be played afresh

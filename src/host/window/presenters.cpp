@@ -1,7 +1,6 @@
 #include "host/window/presenters.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,12 +9,8 @@
 
 #include "host/shared/colour.h"
 #include "host/shared/refresh_scaler.h"
+#include "host/window/gl_presenter.h"
 #include "host/window/layout.h"
-
-#if defined(UVRA_WINDOW_X11)
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#endif
 
 namespace host {
 namespace {
@@ -45,38 +40,7 @@ bool glDrawsOnProcessor() {
   const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   if (getString == nullptr) return false;
   const unsigned char* name = getString(kGlRenderer);
-  if (name == nullptr) return false;
-  std::string lower(reinterpret_cast<const char*>(name));
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const std::string_view software :
-       {"llvmpipe", "softpipe", "software", "swr", "gdi generic"}) {
-    if (lower.find(software) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Whether a GL renderer could draw on a graphics card at all. An X server with neither of the
-// direct-rendering extensions (a virtual server such as Xvfb, a remote display) leaves GL to a
-// rasteriser on the processor, which costs more than the processor's own scaling and, loaded only
-// to be told so, a hundred milliseconds of start and tens of megabytes: that is known from the
-// server, before any GL is loaded.
-bool cardMayDraw(SDL_Window* window) {
-#if defined(UVRA_WINDOW_X11)
-  SDL_SysWMinfo wm{};
-  SDL_VERSION(&wm.version);
-  if (SDL_GetWindowWMInfo(window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
-    int opcode = 0;
-    int event = 0;
-    int error = 0;
-    Display* display = wm.info.x11.display;
-    return XQueryExtension(display, "DRI3", &opcode, &event, &error) != 0 ||
-           XQueryExtension(display, "DRI2", &opcode, &event, &error) != 0;
-  }
-#else
-  static_cast<void>(window);
-#endif
-  return true;
+  return name != nullptr && drawsOnProcessor(reinterpret_cast<const char*>(name));
 }
 
 // The window's hardware renderer, or none when it has none.
@@ -116,13 +80,7 @@ class CardPresenter final : public Presenter {
   }
 
   void prepareBlend(std::span<const BlendPart> parts) override {
-    blended_.resize(pc::kVideoBytes);
-    mix_.start(blended_.size());
-    for (const BlendPart& part : parts) {
-      convertFrame(part.pixels, colourTableOf(part.dac, kArgb8888), blended_.data());
-      mix_.add(blended_, part.weight);
-    }
-    mix_.finish(blended_);
+    mixParts(parts, kArgb8888, mix_, blended_);
     makePicture();
     SDL_UpdateTexture(picture_.get(), nullptr, blended_.data(),
                       kPictureWidth * static_cast<int>(sizeof(uint32_t)));
@@ -164,6 +122,12 @@ class CardPresenter final : public Presenter {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_.get(), &info);
     return (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+
+  [[nodiscard]] std::string name() const override {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_.get(), &info);
+    return std::string("SDL's ") + info.name + " renderer";
   }
 
  private:
@@ -226,6 +190,8 @@ class ProcessorPresenter final : public Presenter {
 
   void show() override { SDL_UpdateWindowSurface(window_); }
 
+  [[nodiscard]] std::string name() const override { return "the processor's scaling"; }
+
  private:
   // Draws with draw(pixels, rowPixels, layout) inside the picture's rectangle of the window's
   // surface, the bars around it black.
@@ -277,6 +243,17 @@ class ProcessorPresenter final : public Presenter {
 
 }  // namespace
 
+void mixParts(std::span<const BlendPart> parts, ChannelLayout layout, PixelMix& mix,
+              std::vector<uint32_t>& picture) {
+  picture.resize(pc::kVideoBytes);
+  mix.start(picture.size());
+  for (const BlendPart& part : parts) {
+    convertFrame(part.pixels, colourTableOf(part.dac, layout), picture.data());
+    mix.add(picture, part.weight);
+  }
+  mix.finish(picture);
+}
+
 std::optional<ChannelLayout> layoutOf(const SDL_PixelFormat* format) {
   if (format->BytesPerPixel != 4 || format->Rloss != 0 || format->Gloss != 0 ||
       format->Bloss != 0) {
@@ -286,7 +263,7 @@ std::optional<ChannelLayout> layoutOf(const SDL_PixelFormat* format) {
 }
 
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window, bool vsync) {
-  if (cardMayDraw(window)) {
+  if (glReach(false) == GlReach::Card) {
     if (Renderer renderer = hardwareRenderer(window, vsync)) {
       return std::make_unique<CardPresenter>(std::move(renderer));
     }

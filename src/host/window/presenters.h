@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "host/shared/colour.h"
 #include "pc/memory.h"
@@ -37,6 +39,13 @@ class Presenter {
   virtual void reset() {}
   // Whether show() returns at the display's vblank that shows the picture.
   [[nodiscard]] virtual bool waitsForVblank() const { return false; }
+  // What draws the picture, for --stats.
+  [[nodiscard]] virtual std::string name() const = 0;
+  // The look it shows, for --stats, and why where it is not the one asked for.
+  [[nodiscard]] virtual std::string look() const { return "sharp"; }
+  // What show() would put on the screen, drawn and read back before it is shown: the drawable's
+  // RGBA bytes, top row first; empty where the presenter can't read it back.
+  [[nodiscard]] virtual std::vector<uint8_t> readBack() { return {}; }
 };
 
 // The presenter for window: the graphics card's renderer when it is a hardware one, else the
@@ -44,6 +53,11 @@ class Presenter {
 // costs several times what that does). Throws std::runtime_error with one line when the window
 // can be drawn in neither way. With vsync, the card's renderer is asked to present on the vblank.
 [[nodiscard]] std::unique_ptr<Presenter> makePresenter(SDL_Window* window, bool vsync);
+
+// The mix of a blend's parts at 320x200 in colours of layout, into picture, which also holds
+// each part on the way.
+void mixParts(std::span<const BlendPart> parts, ChannelLayout layout, PixelMix& mix,
+              std::vector<uint32_t>& picture);
 
 // Where a 32-bit format of 8-bit channels puts them, alpha opaque where it has one; none for a
 // format of other pixels.
