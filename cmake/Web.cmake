@@ -58,8 +58,9 @@ set(UVRA_NEVER_WAITS
   "__cxxabiv1::*" "__dynamic_cast" "__cxa_*")
 list(JOIN UVRA_NEVER_WAITS "\n" UVRA_NEVER_WAITS_LINES)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/never_waits.txt CONTENT "${UVRA_NEVER_WAITS_LINES}\n")
-# The page makes one module for each play (createUvra), writes the store into its file system
-# (FS) before main starts, and reads the frames out of its memory, which therefore never grows
+# The page makes one module for each play (createUvra), hands it the store's bytes, which the
+# program reads as its file UVRA.EXE (so the module carries no file system: -sFILESYSTEM=0), and
+# reads the frames out of its memory, which therefore never grows
 # (and never moves); so the small allocator does, and only what the page hands the module is
 # looked for in it. The module is optimised for speed (-O3): optimising it for size (-Oz) saves
 # under a kilobyte gzipped and makes a seek of the timeline, a run at full speed, three times as
@@ -68,9 +69,9 @@ target_link_options(uvra PRIVATE
   -fexceptions -O3
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/never_waits.txt
   -sMODULARIZE -sEXPORT_NAME=createUvra -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=FS -sFORCE_FILESYSTEM
+  -sFILESYSTEM=0
   -sINCOMING_MODULE_JS_API=uvra,instantiateWasm,preRun,print,printErr
-  -sSUPPORT_ERRNO=0 -sDYNAMIC_EXECUTION=0 -sMALLOC=emmalloc
+  -sSUPPORT_ERRNO=0 -sDYNAMIC_EXECUTION=0 -sMALLOC=emmalloc -sTEXTDECODER=2
   -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=0)
 set_property(TARGET uvra APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/never_waits.txt)
 

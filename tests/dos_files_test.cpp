@@ -96,6 +96,18 @@ TEST_F(DosFilesTest, EveryReadGivesTheFilesBytesAcrossTheBlocks) {
   }
 }
 
+TEST_F(DosFilesTest, ServingOnlyTheHeldFileFindsNoOtherNameEvenOneTheHostHas) {
+  pc::DosFiles files;
+  const std::vector<uint8_t> store{1, 2, 3};
+  files.serveOnlyHeld();
+  EXPECT_EQ(files.open("UVRA.EXE").error, pc::DosError::FileNotFound);  // nothing held yet
+  EXPECT_EQ(files.open(path()).error, pc::DosError::FileNotFound);      // the host's file
+  files.hold("UVRA.EXE", store);
+  const auto held = files.open("UVRA.EXE");
+  ASSERT_EQ(held.error, pc::DosError::None);
+  EXPECT_EQ(files.close(held.handle), pc::DosError::None);
+}
+
 TEST_F(DosFilesTest, AHeldFileTakesAHandleAndLeavesOtherNamesToTheHost) {
   pc::DosFiles files;
   const std::vector<uint8_t> first{1, 2, 3};

@@ -352,12 +352,11 @@
     playing.query = settings.toString();
     // A module of its own for each run; main() starts as soon as it is ready.
     await createUvra({
-      uvra: Object.assign(playing, { query: playing.query }),
+      uvra: Object.assign(playing, { query: playing.query, store }),
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance));
         return {};
       },
-      preRun: [(module) => store && module.FS.writeFile("UVRA.EXE", store)],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
     });

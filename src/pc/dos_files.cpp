@@ -60,6 +60,7 @@ DosFiles::Opened DosFiles::open(const std::string& name) {
     *free = OpenFile{.open = true, .held = held_};
     return {handle, DosError::None};
   }
+  if (onlyHeld_) return {0, DosError::FileNotFound};
   // Without waiting: a FIFO would otherwise hold the open until a writer came.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {

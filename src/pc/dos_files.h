@@ -62,6 +62,9 @@ class DosFiles {
   // The bytes stay the caller's and must outlive every handle opened on them; holding again
   // replaces the name and the bytes for the opens that follow.
   void hold(const std::string& name, std::span<const uint8_t> bytes);
+  // For a host with no files of its own (the page, whose module has no file system): every name
+  // but the one held is not there, as on a disk without it.
+  void serveOnlyHeld() { onlyHeld_ = true; }
 
   // How many handles are open.
   [[nodiscard]] int openCount() const;
@@ -90,6 +93,7 @@ class DosFiles {
   std::array<OpenFile, kHandles> files_;
   std::string heldName_;
   std::span<const uint8_t> held_;
+  bool onlyHeld_ = false;
 };
 
 }  // namespace pc

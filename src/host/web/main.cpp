@@ -1,7 +1,10 @@
 // The show in a browser: the PC and the program compiled to WebAssembly, shown on the page's
-// canvas. The page writes the picture store UVRA.EXE into the current folder before this starts,
-// and says in its query string how to play (page_query.h).
+// canvas. The page hands over the picture store's bytes, which the program reads as its file
+// UVRA.EXE, and says in its query string how to play (page_query.h).
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/shared/crt_look.h"
 #include "host/shared/show_parts.h"
@@ -10,6 +13,7 @@
 #include "host/web/page_query.h"
 #include "pc/display_timing.h"
 #include "pc/machine.h"
+#include "picture/store_format.h"
 #include "sequence/intro.h"
 
 int main() {
@@ -32,6 +36,11 @@ int main() {
   config.startTime = startTime;
   config.echoConsole = false;  // the page shows the console's text when the show ends
   pc::Machine machine(config);
+  // The store the page fetched, held for the program's file UVRA.EXE; without it the open fails
+  // as on a PC without the file.
+  const std::optional<std::vector<uint8_t>> store = host::page::store();
+  machine.files().serveOnlyHeld();
+  if (store) machine.files().hold(uvra::kStoreFileName, *store);
   host::WebDisplay display(machine, {settings.headless, settings.holdAt});
   machine.setDisplayEnd(&display);
   host::PageObserver observer(settings.trace);

@@ -60,6 +60,10 @@ EM_JS(void, js_show_problem, (const char* line), { Module.uvra.problem(UTF8ToStr
 
 EM_JS(void, js_show_seed, (const char* seed), { Module.uvra.seed = UTF8ToString(seed); });
 
+EM_JS(int, js_store_size, (), { return Module.uvra.store ? Module.uvra.store.length : -1; });
+
+EM_JS(void, js_store_copy, (uint8_t * to), { HEAPU8.set(Module.uvra.store, to); });
+
 EM_JS(void, js_show_refresh_period, (double us), { Module.uvra.refreshUs = us; });
 
 EM_JS(void, js_show_keys, (const char* script), { Module.uvra.pressed = UTF8ToString(script); });
@@ -157,6 +161,14 @@ void showProblem(const std::string& line) {
 
 void showSeed(const std::string& seed) {
   js_show_seed(seed.c_str());
+}
+
+std::optional<std::vector<uint8_t>> store() {
+  const int size = js_store_size();
+  if (size < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0) js_store_copy(bytes.data());
+  return bytes;
 }
 
 void showRefreshPeriod(double microseconds) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -65,6 +66,9 @@ void pause();
 
 // The page's query string, which says how to play the show.
 [[nodiscard]] std::string query();
+// The picture store's bytes as the page fetched them, or nothing where the server has none: the
+// show reads them in place of a file UVRA.EXE.
+[[nodiscard]] std::optional<std::vector<uint8_t>> store();
 // Tells the page that its address can't be played, in one line, in place of the show.
 void showProblem(const std::string& line);
 // Tells the page the seed the show runs with, in decimal, and the keys pressed so far as a key
