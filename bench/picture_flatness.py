@@ -41,8 +41,8 @@ def load_book():
     """The picture book's script as a module, for its PNG reader."""
     path = ROOT / "scripts" / "make-picture-book"
     loader = importlib.machinery.SourceFileLoader("picture_book", str(path))
-    spec = importlib.util.spec_from_loader("picture_book", loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader("picture_book", loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
