@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Runs the page test (page_test.mjs) against the page folder $1, or says why it can't and exits
-# with 77, which CTest counts as skipped.
+# Runs one of the page's browser tests (the script $1 of this folder, page_test.mjs or another)
+# against the page folder $2, or says why it can't and exits with 77, which CTest counts as
+# skipped. The script gets the page folder and the native program and its data folder after it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-page="${1:?usage: run_page_test.sh PAGE_FOLDER [NATIVE_UVRA DATA_DIR]}"
+script="${1:?usage: run_page_test.sh SCRIPT PAGE_FOLDER [NATIVE_UVRA DATA_DIR]}"
+page="${2:?usage: run_page_test.sh SCRIPT PAGE_FOLDER [NATIVE_UVRA DATA_DIR]}"
+name="$(basename "$script" .mjs)"
 
 skip() {
-  echo "web_page skipped: $*"
+  echo "$name skipped: $*"
   exit 77
 }
 
@@ -18,4 +21,4 @@ chromium="${CHROMIUM:-$(command -v chromium || command -v chromium-browser || tr
 [ -d "$here/node_modules/playwright-core" ] ||
   skip "playwright-core is missing (npm ci --prefix tests/web)"
 
-CHROMIUM="$chromium" exec node "$here/page_test.mjs" "$page" "${2:-}" "${3:-}"
+CHROMIUM="$chromium" exec node "$here/$script" "$page" "${3:-}" "${4:-}"
