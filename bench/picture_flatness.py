@@ -67,7 +67,8 @@ def near_flat(rows, palette):
 
 
 def measure_kind(book, uvra, seed, kind, scratch):
-    """Returns (near-flat refreshes, refreshes) of a reveal kind's run."""
+    """Returns (near-flat refreshes, of which still the black screen, refreshes) of a reveal
+    kind's run."""
     folder = Path(scratch) / f"reveal-{kind}"
     frames = folder / "frames"
     trace = folder / "trace.jsonl"
@@ -91,14 +92,23 @@ def measure_kind(book, uvra, seed, kind, scratch):
                 end = entry["t"]
     if start is None or end is None:
         fail(f"the trace of uvra --reveal {kind} has no ApplyPicturePalette and Reveal")
-    flat = total = 0
+    flat = unrevealed = total = 0
     for k, t in enumerate(refreshes):
         if not start <= t <= end:
             continue
         _, _, palette, rows = book.read_indexed_png(frames / f"{k:06d}.png")
         total += 1
-        flat += near_flat(rows, palette)
-    return flat, total
+        if near_flat(rows, palette):
+            flat += 1
+            unrevealed += still_black(rows, palette)
+    return flat, unrevealed, total
+
+
+def still_black(rows, palette):
+    """True if 90 % or more of a frame's pixels are pure black: the screen before the reveal,
+    which a reveal that uncovers the picture bit by bit shows first, whatever the picture."""
+    black = sum(1 for row in rows for i in row if tuple(palette[3 * i:3 * i + 3]) == (0, 0, 0))
+    return black >= FLAT_SHARE * sum(len(row) for row in rows)
 
 
 def largest_flat_area(width, height, rows):
@@ -163,10 +173,12 @@ def main():
         print(f"near-flat refreshes, seed {args.seed} (90 % of pixels within 4 DAC levels of the "
               "most common colour, palette's arrival to reveal's end)")
         for kind in kinds:
-            flat, total = measure_kind(book, uvra, args.seed, kind, scratch)
+            flat, unrevealed, total = measure_kind(book, uvra, args.seed, kind, scratch)
             share = 100.0 * flat / total if total else 0.0
+            picture_share = 100.0 * (flat - unrevealed) / total if total else 0.0
             print(f"  kind {kind}: {flat:3d} of {total:3d} refreshes  {share:5.1f} %"
-                  f"  {'ok' if share <= 5.0 else 'over 5 %'}")
+                  f"  {'ok' if share <= 5.0 else 'over 5 %'}; {unrevealed} of them still 90 % "
+                  f"the black screen before it, the picture's own {picture_share:.1f} %")
         for name, shown in SHOWN_COLUMNS.items():
             entries, area, edges = describe_picture(book, Path(args.pictures) / name, shown)
             edge_text = ", ".join(f"{k} {v}" for k, v in edges.items())
