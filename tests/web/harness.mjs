@@ -20,12 +20,14 @@ const kTypes = {
 // without as if they weren't there, the status given in refuse for the names there, and for the
 // names in stall the headers and then nothing; the bytes in files (by name) are served too, with
 // their Content-Length, and with cors every answer lets a page of any origin read it. Resolves to
-// { url, close }.
+// { url, close, requests }, requests each asked for as { name, headers }.
 export function serve(folder, { without = [], refuse = {}, stall = [], files = {}, cors = false } = {}) {
   const stalled = new Set();
+  const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     const relative = name === "/" ? "index.html" : name.replace(/^\/+/, "");
+    requests.push({ name: relative, headers: request.headers });
     const file = path.join(folder, relative);
     if (cors) response.setHeader("Access-Control-Allow-Origin", "*");
     if (Object.hasOwn(files, relative)) {
@@ -61,6 +63,7 @@ export function serve(folder, { without = [], refuse = {}, stall = [], files = {
       const { port } = server.address();
       resolve({
         url: `http://127.0.0.1:${port}/`,
+        requests,
         close: () => {
           for (const response of stalled) response.destroy();
           return new Promise((done) => server.close(done));

@@ -1,9 +1,9 @@
 // Links that carry an intro: ?store=URL plays the store at a URL (of the page's server, or of
-// another that allows it by CORS), #store= the store held in the link itself, and Share makes such
-// a link; each plays native's very show with that store, trace line for line, with every other
-// parameter. A store that does not load ends with the program's own run-time error, as natively;
-// a store too large, a download that stalls or fails, a URL that isn't http and a fragment that
-// isn't base64url are each said in one line.
+// another that allows it by CORS, never with the visitor's cookies), #store= the store held in the
+// link itself, and Share makes such a link; each plays native's very show with that store, trace
+// line for line, with every other parameter. A store that does not load ends with the program's
+// own run-time error, as natively; a store too large, a download that stalls or fails, a URL that
+// isn't http and a fragment that isn't base64url are each said in one line.
 // Usage: node store_links_test.mjs PAGE_FOLDER NATIVE_UVRA DATA_DIR (the folder the web preset
 // makes; the native program and the folder with its store).
 import assert from "node:assert/strict";
@@ -45,10 +45,19 @@ for (const [name, bytes] of Object.entries(stores)) {
 }
 const fragment = (name) => `#store=${stores[name].toString("base64url")}`;
 
-// What native prints, and its exit code, for the store name.
-function nativeEnd(name) {
-  const run = spawnSync(nativeUvra, ["--headless", "--data", nativeFolder[name]], { encoding: "utf8" });
+// What native prints, and its exit code, for the store name with options args.
+function nativeEnd(name, args = []) {
+  const run = spawnSync(nativeUvra, ["--headless", "--data", nativeFolder[name], ...args], { encoding: "utf8" });
   return { text: run.stdout, code: run.status };
+}
+
+// The refresh held of address once it holds there: its number and CRC as the trace writes them.
+async function heldRefresh(page, address, held) {
+  await page.goto("about:blank");
+  await page.goto(address);
+  await page.waitForFunction((n) => window.uvraPage.show?.refresh?.number === n, held, { timeout: 30_000 });
+  const crc = await page.evaluate(() => window.uvraPage.show.refresh.crc);
+  return crc.toString(16).padStart(8, "0");
 }
 
 // The page's server has no store of its own, so that a page that played its own would fail; it
@@ -92,6 +101,32 @@ const cases = [
       assertSameTrace(await headlessTrace(page, site.url, query, fragment("mine.exe")), native,
                       `#store= ${query}`);
     }
+  }],
+  ["at= and heap= work with either form: the refresh held and the heap's error are native's", async (page) => {
+    const held = 400;
+    const crcs = new Map(nativeTrace(nativeUvra, nativeFolder["mine.exe"], ["--seed", "3"])
+      .map((l) => JSON.parse(l)).filter((e) => e.op === "Refresh").map((e) => [e.n, e.crc32]));
+    const short = nativeEnd("mine.exe", ["--heap", "50000"]);
+    assert.notEqual(short.code, 0, "a heap too small for the pictures");
+    for (const [query, hash] of [["store=mine.exe&", ""], ["", fragment("mine.exe")]]) {
+      assert.equal(await heldRefresh(page, `${site.url}?${query}seed=3&at=${held}${hash}`, held), crcs.get(held),
+                   `refresh ${held} of ${query || "#store="}`);
+      await page.goto(`${site.url}?${query}heap=50000${hash}`);
+      assert.equal(await waitForExit(page, short.code), short.text);
+    }
+  }],
+  ["a fetched store goes without the visitor's cookies", async (page) => {
+    await page.context().addCookies([{ name: "visitor", value: "1", url: site.url }]);
+    const from = site.requests.length;
+    await page.goto(`${site.url}?store=mine.exe&keys=500`);
+    await waitForExit(page, 0);
+    const asked = site.requests.slice(from);
+    assert.match(asked.find((r) => r.name === "index.html")?.headers.cookie ?? "", /visitor=1/,
+                 "the page itself has the cookie");
+    const store = asked.find((r) => r.name === "mine.exe");
+    assert.ok(store, "the store was asked for");
+    assert.equal(store.headers.cookie, undefined, "and the store's request has none");
+    await page.context().clearCookies();
   }],
   ["Link to this show carries the store on as it came: the URL, or the fragment", async (page) => {
     const query = "reveal=4&keys=3000:q";
@@ -147,6 +182,14 @@ const cases = [
       await page.goto(address);
       assert.equal(await waitForExit(page, native.code), native.text, address.slice(0, 60));
     }
+    // A link that differs only by its fragment's store plays that store, though the browser
+    // loads no new page for it.
+    await page.goto("about:blank");
+    await page.goto(`${site.url}?seed=2${fragment("mine.exe")}`);
+    await page.waitForFunction(() => window.uvraPage.show?.refresh?.number >= 10, null, { timeout: 30_000 });
+    assert.equal(await page.evaluate(() => window.uvraPage.show.ended), false);
+    await page.evaluate((hash) => { location.hash = hash; }, fragment("cut.exe"));
+    assert.equal(await waitForExit(page, native.code), native.text, "a new fragment");
   }],
   ["a bad store or link is said in one line, before anything plays", async (page) => {
     const over = `the store is ${(kLimit + 1).toLocaleString("en-US")} bytes, more than the 200,000 a store may have`;
