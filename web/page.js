@@ -312,11 +312,9 @@
 
   // Refuses a store of more than kStoreLimit bytes (size null: more than that, and still coming).
   function checkSize(size) {
-    const limit = kStoreLimit.toLocaleString("en-US");
-    if (size === null) throw new Error(`the store is more than the ${limit} bytes a store may have`);
-    if (size > kStoreLimit) {
-      throw new Error(`the store is ${size.toLocaleString("en-US")} bytes, more than the ${limit} a store may have`);
-    }
+    const most = `${kStoreLimit.toLocaleString("en-US")} bytes a store may have`;
+    if (size === null) throw new Error(`the store is more than the ${most}`);
+    if (size > kStoreLimit) throw new Error(`the store is ${size.toLocaleString("en-US")} bytes, more than the ${most}`);
   }
 
   // The store at url, fetched with no cookies or credentials of the page's: its bytes, or (for
@@ -370,9 +368,9 @@
       if (error.message.startsWith("the store")) throw error;
       // A fetch refused before any answer is the network's failure, or a server of another
       // origin that does not let this page read its files.
-      const cors = !answered && error instanceof TypeError && url.origin !== location.origin
-        ? ` (a store on another server needs that server to allow this page by CORS: Access-Control-Allow-Origin)` : "";
-      throw new Error(`the store could not be fetched: ${error.message}${cors}`);
+      const cors = " (a store on another server needs that server to allow this page by CORS: Access-Control-Allow-Origin)";
+      const crossOrigin = !answered && error instanceof TypeError && url.origin !== location.origin;
+      throw new Error(`the store could not be fetched: ${error.message}${crossOrigin ? cors : ""}`);
     } finally {
       clearTimeout(timer);
       controller.abort(); // what is left of a store refused

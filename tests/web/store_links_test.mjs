@@ -171,6 +171,18 @@ const cases = [
     assertSameTrace(replayed, played, "Share's link against the show played");
     assertSameTrace(replayed, nativeTrace(nativeUvra, nativeFolder["mine.exe"], nativeArgs(link.search)),
                     "Share's link against native");
+    // Where the clipboard can't be written, a prompt holds the link and says its length.
+    await page.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error("no clipboard")); });
+    const [prompt] = await Promise.all([
+      page.waitForEvent("dialog").then(async (dialog) => {
+        const shown = { message: dialog.message(), value: dialog.defaultValue() };
+        await dialog.dismiss();
+        return shown;
+      }),
+      page.locator("#share").click(),
+    ]);
+    assert.equal(prompt.value, link.href);
+    assert.ok(prompt.message.includes(`(${link.href.length.toLocaleString("en-US")} characters)`), prompt.message);
     return `a link with the shipped store: ${link.href.length.toLocaleString("en-US")} characters`;
   }],
   ["a store that does not load ends with the program's own run-time error, native's words", async (page) => {
@@ -192,14 +204,15 @@ const cases = [
     assert.equal(await waitForExit(page, native.code), native.text, "a new fragment");
   }],
   ["a bad store or link is said in one line, before anything plays", async (page) => {
-    const over = `the store is ${(kLimit + 1).toLocaleString("en-US")} bytes, more than the 200,000 a store may have`;
+    const over = "the store is 200,001 bytes, more than the 200,000 bytes a store may have";
     for (const [address, line] of [
       [`?store=big.exe`, over], // refused by its Content-Length
       [`?store=${other.url}big.exe`, "the store is more than the 200,000 bytes a store may have"], // while it comes
       [`?seed=1${fragment("big.exe")}`, over],
       ["?store=none.exe", "the store could not be fetched: HTTP 404"],
       [`?store=${other.url}none.exe`, "the store could not be fetched: HTTP 404"],
-      [`?store=${closed.url}mine.exe`, "the store could not be fetched: Failed to fetch (a store on another server needs that server to allow this page by CORS: Access-Control-Allow-Origin)"],
+      [`?store=${closed.url}mine.exe`, "the store could not be fetched: Failed to fetch (a store on another server"
+       + " needs that server to allow this page by CORS: Access-Control-Allow-Origin)"],
       ["?store=ftp://127.0.0.1/mine.exe", "store wants an http: or https: URL, not 'ftp://127.0.0.1/mine.exe'"],
       ["?store=data:,MZ", "store wants an http: or https: URL, not 'data:,MZ'"],
       ["?store=file:///dev/null", "store wants an http: or https: URL, not 'file:///dev/null'"],
