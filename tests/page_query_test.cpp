@@ -10,7 +10,7 @@ namespace {
 TEST(PageQueryTest, ParametersMeanWhatTheOptionsMean) {
   const host::ParsedQuery parsed = host::parsePageQuery(
       "?seed=18446744073709551615&reveal=3&closing=5&speed=386&scanout=refresh"
-      "&keys=1500%3Af1%2C9000&trace=1&at=42");
+      "&keys=1500%3Af1%2C9000&trace=1&at=42&store=https%3A%2F%2Fexample.org%2Fmine.exe");
   ASSERT_TRUE(parsed.settings) << parsed.error;
   const host::PageSettings& s = *parsed.settings;
   EXPECT_EQ(s.show.seed, 18446744073709551615ull);
@@ -53,6 +53,7 @@ TEST(PageQueryTest, ABadValueIsOneLineNamingIt) {
       {"trace=yes", "trace wants 1 or 0"},
       {"at=0", "at wants a refresh number"},
       {"seed=1&seed=2", "seed is given twice"},
+      {"store=a.exe&store=b.exe", "store is given twice"},
       {"Seed=1", "no parameter is called 'Seed'"},
   };
   for (const Case& c : kCases) {

@@ -1,7 +1,8 @@
-// The page around the show: it loads the picture store and the show (uvra.js, uvra.wasm), draws
-// each refresh the show hands over at the browser's next animation frame, passes the keys on,
-// offers a link that replays what was seen, a timeline to reach any moment, and shows how the
-// show ended in the text mode's place. The show's side of the exchange is
+// The page around the show: it loads the picture store (its own, the one a link names or the one
+// it carries) and the show (uvra.js, uvra.wasm), draws each refresh the show hands over at the
+// browser's next animation frame, passes the keys on, offers a link that replays what was seen
+// (and one with the store in it), a timeline to reach any moment, and shows how the show ended
+// in the text mode's place. The show's side of the exchange is
 // src/host/web/page.cpp, which reaches this page as Module.uvra; the show reads the page's
 // query string itself (src/host/web/page_query.cpp). As gallery.html it plays each kind alone.
 "use strict";
@@ -12,9 +13,10 @@
   const kShownHeight = 240; // shown at 4:3, each pixel 1.2 times taller than wide
   const kTextRows = 25; // rows of the text mode
   const kStallMs = 10_000; // a store download that brings nothing for this long has failed
+  const kStoreLimit = 200_000; // the most bytes a store may have, fetched or in a link
   const kStoppedExitCode = 255;
   // The parameters a link carries on as they were given; seed and keys are the ones played.
-  const kKept = ["reveal", "closing", "speed", "scanout", "heap"];
+  const kKept = ["reveal", "closing", "speed", "scanout", "heap", "store"];
 
   const $ = (id) => document.getElementById(id);
   const stage = $("stage");
@@ -36,6 +38,7 @@
   const pause = $("pause");
   const fullscreen = $("fullscreen");
   const link = $("link");
+  const share = $("share");
   const traceLink = $("trace");
   const seek = $("seek");
   const clock = $("clock");
@@ -56,7 +59,7 @@
   const painter = (kShaders && kLooks && glPainter(screen, kShaders)) || canvasPainter(screen);
   let show = null; // the page's side of the show now playing
   let drawPending = false; // whether an animation frame is asked for
-  let store; // the picture store's bytes once fetched (null: there is none)
+  let store; // the picture store's bytes once loaded (null: there is none)
   let compiled = null; // the show's compiled WebAssembly, made once for every play
   let download = null; // the store's download under way: { abort }
   // The play the timeline belongs to: its settings, the refreshes seen, where its phases end.
@@ -238,6 +241,7 @@
     pause.hidden = !running;
     pause.textContent = show?.paused ? "Play" : "Pause";
     link.hidden = !show?.seed;
+    share.hidden = link.hidden || !store;
     traceLink.hidden = !show?.traced;
     if (download) return;
     if (!running) say("");
@@ -277,13 +281,51 @@
     again.focus();
   }
 
-  // The picture store: its bytes, or null where the server has none (then the show finds no
-  // UVRA.EXE to open, and says so as the PC program would). Reports the bytes received; a
-  // download that stalls for kStallMs, or Stop, ends it; any other failure is thrown, said.
-  async function fetchStore() {
+  // The picture store's bytes: the whole store carried in the link (#store=, base64url), the one
+  // at the URL ?store= names, or the page's own UVRA.EXE (null where the server has none: then
+  // the show finds no UVRA.EXE to open, and says so as the PC program would). Whatever came is
+  // the program's file as it is; only its size is checked here. A bad link is thrown, said.
+  async function loadStore() {
+    const named = query.get("store");
+    const carried = location.hash.startsWith("#store=") ? location.hash.slice(7) : null;
+    if (named !== null && carried !== null) {
+      throw new Error("the store is given twice: by ?store= and by #store=");
+    }
+    if (carried !== null) {
+      if (!/^[\w-]*$/.test(carried) || carried.length % 4 === 1) {
+        throw new Error("the store in the link (#store=) is not base64url: A-Z a-z 0-9 - _, no padding");
+      }
+      checkSize(Math.floor((carried.length * 3) / 4));
+      return Uint8Array.from(atob(carried.replaceAll("-", "+").replaceAll("_", "/")),
+                             (c) => c.charCodeAt(0));
+    }
+    if (named === null) return fetchStore(new URL("UVRA.EXE", location.href), true);
+    let url = null;
+    try {
+      url = new URL(named, location.href);
+    } catch {}
+    if (named === "" || !/^https?:$/.test(url?.protocol)) {
+      throw new Error(`store wants an http: or https: URL, not '${named}'`);
+    }
+    return fetchStore(url, false);
+  }
+
+  // Refuses a store of more than kStoreLimit bytes (size null: more than that, and still coming).
+  function checkSize(size) {
+    const most = `${kStoreLimit.toLocaleString("en-US")} bytes a store may have`;
+    if (size === null) throw new Error(`the store is more than the ${most}`);
+    if (size > kStoreLimit) throw new Error(`the store is ${size.toLocaleString("en-US")} bytes, more than the ${most}`);
+  }
+
+  // The store at url, fetched with no cookies or credentials of the page's: its bytes, or (for
+  // the page's own, own) null where the server has none. Reports the bytes received; a download
+  // that stalls for kStallMs, or Stop, ends it, as does a store over the limit, refused by its
+  // Content-Length before it comes or as soon as it passes it; any other failure is thrown, said.
+  async function fetchStore(url, own) {
     const controller = new AbortController();
     let timer = null;
     let why = null;
+    let answered = false;
     const stall = () => {
       clearTimeout(timer);
       timer = setTimeout(() => {
@@ -295,10 +337,13 @@
     updateControls();
     try {
       stall();
-      const response = await fetch("UVRA.EXE", { cache: "no-cache", signal: controller.signal });
-      if (response.status === 404) return null;
+      const response = await fetch(url, { cache: "no-cache", credentials: own ? "same-origin" : "omit",
+                                          signal: controller.signal });
+      answered = true;
+      if (response.status === 404 && own) return null;
       if (!response.ok) throw new Error(`the store could not be fetched: HTTP ${response.status}`);
       const total = Number(response.headers.get("Content-Length")) || 0;
+      checkSize(total);
       const reader = response.body.getReader();
       const chunks = [];
       let received = 0;
@@ -309,6 +354,7 @@
         if (done) break;
         chunks.push(value);
         received += value.length;
+        if (received > kStoreLimit) checkSize(null);
       }
       const bytes = new Uint8Array(received);
       let at = 0;
@@ -319,13 +365,36 @@
       return bytes;
     } catch (error) {
       if (why) throw new Error(why);
-      throw error.message.startsWith("the store") ? error
-        : new Error(`the store could not be fetched: ${error.message}`);
+      if (error.message.startsWith("the store")) throw error;
+      // A fetch refused before any answer is the network's failure, or a server of another
+      // origin that does not let this page read its files.
+      const cors = " (a store on another server needs that server to allow this page by CORS: Access-Control-Allow-Origin)";
+      const crossOrigin = !answered && error instanceof TypeError && url.origin !== location.origin;
+      throw new Error(`the store could not be fetched: ${error.message}${crossOrigin ? cors : ""}`);
     } finally {
       clearTimeout(timer);
+      controller.abort(); // what is left of a store refused
       download = null;
       say("");
     }
+  }
+
+  // The link that plays store (its bytes) with settings (what URLSearchParams takes): the page's
+  // address with the settings as its query and the whole store as its fragment, base64url, which
+  // no server ever sees.
+  function linkWithStore(bytes, settings) {
+    const url = new URL(location.href);
+    url.pathname = url.pathname.replace(/gallery\.html$/, "index.html");
+    const shown = new URLSearchParams(settings);
+    shown.delete("store");
+    url.search = readable(shown);
+    const data = new Uint8Array(bytes);
+    let binary = "";
+    for (let at = 0; at < data.length; at += 0x8000) {
+      binary += String.fromCharCode(...data.subarray(at, at + 0x8000));
+    }
+    url.hash = `store=${btoa(binary).replace(/=+$/, "").replaceAll("+", "-").replaceAll("/", "_")}`;
+    return url.href;
   }
 
   // Starts a module that plays settings (a URLSearchParams), drawn on the canvas.
@@ -340,7 +409,7 @@
     updateControls();
     if (store === undefined) {
       try {
-        store = await fetchStore();
+        store = await loadStore();
       } catch (error) {
         playing.ended = true;
         showEnd({ words: error.message, problem: error.message !== "Stopped." });
@@ -392,9 +461,16 @@
     return settings;
   }
 
+  // A query as a link shows it: the keys' colons and commas, a URL's slashes, left as they are.
+  function readable(settings) {
+    return settings.toString().replace(/%(3A|2C|2F)/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+  }
+
+  // The link to the show now playing, its store carried on as it came: the URL ?store= named, or
+  // the fragment that holds it.
   function linkToShow() {
     const url = new URL(location.href);
-    url.search = replaySettings().toString().replaceAll("%3A", ":").replaceAll("%2C", ",");
+    url.search = readable(replaySettings());
     return url.href;
   }
 
@@ -529,6 +605,22 @@
       window.prompt("The link to this show:", href);
     }
   });
+  // Share: a link that plays the show with its store in it, whichever store is playing.
+  share.addEventListener("click", async () => {
+    const href = linkWithStore(store, replaySettings());
+    share.dataset.href = href;
+    const length = `${href.length.toLocaleString("en-US")} characters`;
+    try {
+      await navigator.clipboard.writeText(href);
+      say(`the link is copied: ${length}`);
+    } catch {
+      window.prompt(`The link to this show with its store (${length}):`, href);
+    }
+  });
+  // A link that differs only by its store's fragment is not a new page to the browser.
+  window.addEventListener("hashchange", (event) => {
+    if (/#store=/.test(event.oldURL + event.newURL)) location.reload();
+  });
   traceLink.addEventListener("click", () => {
     const lines = session?.trace ?? [];
     const blob = new Blob([lines.map((l) => `${l}\n`).join("")], { type: "application/x-ndjson" });
@@ -589,6 +681,7 @@
       return show;
     },
     link: linkToShow,
+    linkWithStore,
     seekTo,
     picture: () => painter.read(), // what the canvas shows, as ImageData
   };

@@ -1,5 +1,8 @@
 // What the page's browser tests share: a static file server on this computer's loopback address,
-// and Debian's Chromium (or $CHROMIUM) driven by playwright-core with a fresh empty profile.
+// Debian's Chromium (or $CHROMIUM) driven by playwright-core with a fresh empty profile, and the
+// native program's trace to hold the page's against.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -15,13 +18,24 @@ const kTypes = {
 
 // Serves the files of folder on 127.0.0.1 at a free port, answering 404 for the names in
 // without as if they weren't there, the status given in refuse for the names there, and for the
-// names in stall the headers and then nothing. Resolves to { url, close }.
-export function serve(folder, { without = [], refuse = {}, stall = [] } = {}) {
+// names in stall the headers and then nothing; the bytes in files (by name) are served too, with
+// their Content-Length, and with cors every answer lets a page of any origin read it. Resolves to
+// { url, close, requests }, requests each asked for as { name, headers }.
+export function serve(folder, { without = [], refuse = {}, stall = [], files = {}, cors = false } = {}) {
   const stalled = new Set();
+  const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     const relative = name === "/" ? "index.html" : name.replace(/^\/+/, "");
+    requests.push({ name: relative, headers: request.headers });
     const file = path.join(folder, relative);
+    if (cors) response.setHeader("Access-Control-Allow-Origin", "*");
+    if (Object.hasOwn(files, relative)) {
+      response.writeHead(200, { "Content-Type": "application/octet-stream",
+                                "Content-Length": String(files[relative].length) });
+      response.end(files[relative]);
+      return;
+    }
     if (refuse[relative]) {
       response.writeHead(refuse[relative], { "Content-Type": "text/plain" });
       response.end("refused\n");
@@ -49,6 +63,7 @@ export function serve(folder, { without = [], refuse = {}, stall = [] } = {}) {
       const { port } = server.address();
       resolve({
         url: `http://127.0.0.1:${port}/`,
+        requests,
         close: () => {
           for (const response of stalled) response.destroy();
           return new Promise((done) => server.close(done));
@@ -105,4 +120,56 @@ export async function waitForRefreshes(page, count, timeout = 30_000) {
   const from = await page.evaluate(() => window.uvraPage.show?.refreshes ?? 0);
   await page.waitForFunction((until) => (window.uvraPage.show?.refreshes ?? 0) >= until,
                              from + count, { timeout });
+}
+
+// The native program's trace lines for its options (an array of --option value pairs), playing
+// the store in dataFolder.
+export function nativeTrace(uvra, dataFolder, args) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "uvra-trace-")), "trace.jsonl");
+  execFileSync(uvra, ["--headless", "--data", dataFolder, "--trace", file, ...args]);
+  const lines = fs.readFileSync(file, "utf8").split("\n").filter((l) => l !== "");
+  fs.rmSync(path.dirname(file), { recursive: true, force: true });
+  return lines;
+}
+
+// The same options as the page's query says them (keys "1500:f1,9000" as --key entries).
+export function nativeArgs(query) {
+  const args = [];
+  for (const [name, value] of new URLSearchParams(query)) {
+    if (name === "keys") for (const key of value.split(",")) args.push("--key", key);
+    else if (["seed", "reveal", "closing", "speed", "scanout"].includes(name)) args.push(`--${name}`, value);
+  }
+  return args;
+}
+
+// Lines that would name the computer they ran on; the trace has none so far, and lines of that
+// kind are left out of the comparison.
+const namesTheHost = (line) => /"op":"Host/.test(line);
+
+// Asserts that two traces are equal line by line, naming the first line that differs.
+export function assertSameTrace(browser, native, what) {
+  const a = browser.filter((l) => !namesTheHost(l));
+  const b = native.filter((l) => !namesTheHost(l));
+  assert.ok(a.length > 100 && b.length > 100, `${what}: a whole show's trace on both sides`);
+  const first = a.findIndex((line, i) => line !== b[i]);
+  assert.equal(first === -1 && a.length === b.length, true,
+               `${what}: line ${first + 1} differs: ${a[first]} / ${b[first]} (${a.length} / ${b.length} lines)`);
+}
+
+// Plays query headless on page (the page at url, with fragment after the query if given) and
+// resolves to its trace once it ended.
+export async function headlessTrace(page, url, query, fragment = "") {
+  await page.goto(`${url}?${query}&trace=1&headless=1${fragment}`);
+  await page.waitForFunction(() => window.uvraPage.show?.ended, null, { timeout: 30_000 });
+  return page.evaluate(() => [...window.uvraTrace]);
+}
+
+// Waits for the end screen with exit code; resolves to what it says.
+export async function waitForExit(page, code) {
+  const textMode = page.locator("#text-mode");
+  await textMode.waitFor({ state: "visible", timeout: 30_000 });
+  assert.equal(await textMode.getAttribute("data-exit-code"), String(code));
+  assert.equal(await page.locator("#screen").isVisible(), false, "the text mode takes its place");
+  assert.equal(await page.locator("#exit-code").textContent(), `exit code ${code}`);
+  return page.locator("#exit-text").textContent();
 }

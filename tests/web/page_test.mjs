@@ -11,7 +11,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { launchChromium, serve, waitForRefreshes } from "./harness.mjs";
+import {
+  assertSameTrace, headlessTrace, launchChromium, nativeArgs, nativeTrace as nativeTraceOf, serve,
+  waitForExit, waitForRefreshes,
+} from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
 const kPanRefreshes = 30; // refreshes between the two looks at the pan
@@ -30,45 +33,8 @@ const hasStore = fs.existsSync(path.join(pageFolder, kStore));
 const hasNative = Boolean(nativeUvra && fs.existsSync(nativeUvra) && dataFolder &&
                           fs.existsSync(path.join(dataFolder, kStore)));
 
-// The native program's trace lines for its options (an array of --option value pairs).
-function nativeTrace(args) {
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "uvra-trace-")), "trace.jsonl");
-  execFileSync(nativeUvra, ["--headless", "--data", dataFolder, "--trace", file, ...args]);
-  const lines = fs.readFileSync(file, "utf8").split("\n").filter((l) => l !== "");
-  fs.rmSync(path.dirname(file), { recursive: true, force: true });
-  return lines;
-}
-
-// The same options as the page's query says them (keys "1500:f1,9000" as --key entries).
-function nativeArgs(query) {
-  const args = [];
-  for (const [name, value] of new URLSearchParams(query)) {
-    if (name === "keys") for (const key of value.split(",")) args.push("--key", key);
-    else if (["seed", "reveal", "closing", "speed", "scanout"].includes(name)) args.push(`--${name}`, value);
-  }
-  return args;
-}
-
-// Lines that would name the computer they ran on; the trace has none so far, and lines of that
-// kind are left out of the comparison.
-const namesTheHost = (line) => /"op":"Host/.test(line);
-
-// Asserts that two traces are equal line by line, naming the first line that differs.
-function assertSameTrace(browser, native, what) {
-  const a = browser.filter((l) => !namesTheHost(l));
-  const b = native.filter((l) => !namesTheHost(l));
-  assert.ok(a.length > 100 && b.length > 100, `${what}: a whole show's trace on both sides`);
-  const first = a.findIndex((line, i) => line !== b[i]);
-  assert.equal(first === -1 && a.length === b.length, true,
-               `${what}: line ${first + 1} differs: ${a[first]} / ${b[first]} (${a.length} / ${b.length} lines)`);
-}
-
-// Plays query headless on page and resolves to its trace once it ended.
-async function headlessTrace(page, url, query) {
-  await page.goto(`${url}?${query}&trace=1&headless=1`);
-  await page.waitForFunction(() => window.uvraPage.show?.ended, null, { timeout: 30_000 });
-  return page.evaluate(() => [...window.uvraTrace]);
-}
+// The native program's trace lines for its options, with the build's store.
+const nativeTrace = (args) => nativeTraceOf(nativeUvra, dataFolder, args);
 
 // Plays address on page up to refresh held, and resolves to what the canvas shows then: its
 // size, its RGBA bytes, the renderer of its WebGL2 (null for the 2D canvas), the look it drew and
@@ -116,15 +82,6 @@ async function seemHidden(page, hidden) {
     Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
     document.dispatchEvent(new Event("visibilitychange"));
   }, hidden);
-}
-
-async function waitForExit(page, code) {
-  const textMode = page.locator("#text-mode");
-  await textMode.waitFor({ state: "visible", timeout: 30_000 });
-  assert.equal(await textMode.getAttribute("data-exit-code"), String(code));
-  assert.equal(await page.locator("#screen").isVisible(), false, "the text mode takes its place");
-  assert.equal(await page.locator("#exit-code").textContent(), `exit code ${code}`);
-  return page.locator("#exit-text").textContent();
 }
 
 const cases = [

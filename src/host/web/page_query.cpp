@@ -11,8 +11,9 @@
 namespace host {
 namespace {
 
-// The page's own parameters, beside the show's settings.
-constexpr std::array<std::string_view, 3> kPageParameters{"trace", "headless", "at"};
+// The page's own parameters, beside the show's settings; the page itself fetches the store a
+// link names, and hands the show its bytes.
+constexpr std::array<std::string_view, 4> kPageParameters{"trace", "headless", "at", "store"};
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -68,6 +69,7 @@ std::string applyPageParameter(const std::string& name, const std::string& value
   };
   if (name == "trace") return flag(settings.trace);
   if (name == "headless") return flag(settings.headless);
+  if (name == "store") return {};
   settings.holdAt = parseDecimal(value, 1, std::numeric_limits<uint32_t>::max());
   if (!settings.holdAt) return "at wants a refresh number from 1, not '" + value + "'";
   return {};

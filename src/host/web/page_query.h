@@ -1,7 +1,7 @@
 // The page's address as the show's settings: the parameters of the show's settings table (seed,
 // reveal, closing, speed, scanout, keys, heap), which mean and refuse what the command line's
-// options do, and the page's own (trace, headless, at); worked out without a browser so that
-// they can be checked beside the options.
+// options do, and the page's own (trace, headless, at, and store, which the page itself
+// fetches); worked out without a browser so that they can be checked beside the options.
 #pragma once
 
 #include <cstdint>
