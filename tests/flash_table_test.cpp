@@ -1,0 +1,169 @@
+// Each reveal and closing kind measured against the general flash threshold on the show's own
+// refreshes, from the kind's start to its end, against the table the hosts warn by; and the kinds
+// the hosts expect a show to play against those it plays.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/native/command_line.h"
+#include "host/shared/colour.h"
+#include "host/shared/flash_warning.h"
+#include "host/shared/general_flashes.h"
+#include "host/shared/show_parts.h"
+#include "pc/display_end.h"
+#include "pc/machine.h"
+#include "run_program.h"
+#include "sequence/intro.h"
+
+namespace {
+
+// Feeds the meter every refresh of one phase: the one on the display as the phase starts, each
+// one handed over until it ends, and the first after, which shows how it ended. The reveal starts
+// as the palette is applied, the closing as the key that ends the pan is read.
+class PhaseFlashes final : public pc::DisplayEnd, public pc::Observer {
+ public:
+  PhaseFlashes(std::string_view startOp, std::string_view endOp)
+      : startOp_(startOp), endOp_(endOp) {}
+
+  void onEvent(uint64_t /*timeUs*/, const pc::Event& event) override {
+    if (!started_ && event.op == startOp_) {
+      started_ = true;
+      if (last_) meter.add(last_->time, last_->indices, last_->rgb);
+    } else if (started_ && !ended_ && event.phase && event.op == endOp_) {
+      ended_ = true;
+      kind = event.field("kind");
+    }
+  }
+  [[nodiscard]] bool wantsChecksums() const override { return false; }
+
+  void refresh(const pc::Frame& frame) override {
+    if (!last_) last_.emplace();
+    last_->time = frame.time / pc::kPsPerMicrosecond;
+    std::copy(frame.pixels.begin(), frame.pixels.end(), last_->indices.begin());
+    last_->rgb = host::rgbPaletteOf(frame.dac);
+    if (!started_) return;
+    meter.add(last_->time, last_->indices, last_->rgb);
+    ++refreshes;
+    if (ended_) throw pc::ProgramExit{0};  // the rest of the show is not needed
+  }
+
+  host::FlashMeter meter{pc::kVideoBytes};
+  int64_t kind = -1;
+  int refreshes = 0;
+
+ private:
+  struct Shown {
+    uint64_t time = 0;
+    std::array<uint8_t, pc::kVideoBytes> indices{};
+    host::RgbPalette rgb{};
+  };
+  std::string_view startOp_;
+  std::string_view endOp_;
+  bool started_ = false;
+  bool ended_ = false;
+  std::optional<Shown> last_;
+};
+
+// Plays the show as its command line asks, in the build's folder, measuring one phase.
+void play(const std::vector<std::string>& arguments, PhaseFlashes& phase) {
+  std::vector<const char*> argv{"uvra"};
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  const host::ParsedCommandLine parsed =
+      host::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+  ASSERT_TRUE(parsed.options);
+  pc::MachineConfig config = host::machineConfigFor(parsed.options->show, true);
+  config.echoConsole = false;
+  const uvra::IntroChoices choices = host::introChoicesFor(parsed.options->show);
+  pc::Machine machine(std::move(config));
+  machine.setDisplayEnd(&phase);
+  machine.setObserver(&phase);
+  const testing_run::WorkingFolder folder(UVRA_BUILD_DIR);
+  EXPECT_EQ(machine.run([&choices] { uvra::RunIntro(choices); }), 0);
+}
+
+// The table the README shows: build/uvra_tests --gtest_filter='FlashTable*' prints it.
+TEST(FlashTableTest, EachKindIsOverTheThresholdExactlyWhenTheTableSaysSo) {
+  struct Kind {
+    const char* option;
+    const char* startOp;
+    const char* endOp;
+    const char* keyMs;  // the key that ends the pan, after the reveal, before the closing
+    std::span<const host::KindFlashes> table;
+  };
+  const Kind kKinds[] = {
+      {"reveal", "ApplyPicturePalette", "Reveal", "15000", host::kRevealFlashes},
+      {"closing", "ReadKey", "CloseScreen", "3000", host::kClosingFlashes},
+  };
+  std::printf("| kind | name | worst flashes in a second | WCAG 2.3.1 |\n|---|---|---|---|\n");
+  for (const Kind& k : kKinds) {
+    for (size_t n = 1; n <= k.table.size(); ++n) {
+      SCOPED_TRACE(std::string(k.option) + " " + std::to_string(n));
+      PhaseFlashes phase(k.startOp, k.endOp);
+      play({"--headless", "--seed", "1", std::string("--") + k.option, std::to_string(n), "--key",
+            k.keyMs},
+           phase);
+      ASSERT_EQ(phase.kind, static_cast<int64_t>(n)) << "the kind did not play to its end";
+      EXPECT_GT(phase.refreshes, 10);
+      const host::KindFlashes& row = k.table[n - 1];
+      std::printf("| %s %zu | %s | %.1f | %s |\n", k.option, n, std::string(row.name).c_str(),
+                  phase.meter.worstFlashesPerSecond(),
+                  phase.meter.overThreshold() ? "**over**" : "within");
+      EXPECT_EQ(phase.meter.overThreshold(), row.overThreshold);
+    }
+  }
+}
+
+TEST(FlashTableTest, TheKindsExpectedAreTheKindsPlayed) {
+  // What a show plays, told by its phases.
+  class KindsSeen final : public pc::Observer {
+   public:
+    void onEvent(uint64_t /*timeUs*/, const pc::Event& event) override {
+      if (event.phase && event.op == "Reveal")
+        kinds.reveal = static_cast<uint8_t>(event.field("kind"));
+      if (event.phase && event.op == "CloseScreen") {
+        kinds.closing = static_cast<uint8_t>(event.field("kind"));
+      }
+    }
+    [[nodiscard]] bool wantsChecksums() const override { return false; }
+    host::ShowKinds kinds;
+  };
+  const testing_run::WorkingFolder folder(UVRA_BUILD_DIR);
+  const uvra::IntroChoices kChoices[] = {{}, {6, std::nullopt}, {std::nullopt, 4}, {11, 5}};
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    for (const uvra::IntroChoices& choices : kChoices) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      pc::MachineConfig config;
+      config.seed = seed;
+      config.echoConsole = false;
+      config.keys.push_back({100 * pc::kPsPerMillisecond, *pc::findNamedKey("space")});
+      pc::Machine machine(std::move(config));
+      KindsSeen seen;
+      machine.setObserver(&seen);
+      (void)machine.run([&choices] { uvra::RunIntro(choices); });
+      EXPECT_EQ(host::kindsPlayed(seed, choices), seen.kinds);
+    }
+  }
+}
+
+TEST(FlashTableTest, TheWarningNamesTheKindsOverTheThresholdOnly) {
+  for (uint8_t r = 1; r <= host::kRevealFlashes.size(); ++r) {
+    for (uint8_t c = 1; c <= host::kClosingFlashes.size(); ++c) {
+      const bool flashes =
+          host::kRevealFlashes[r - 1].overThreshold || host::kClosingFlashes[c - 1].overThreshold;
+      const std::string line = host::flashWarning({r, c});
+      SCOPED_TRACE(line);
+      EXPECT_EQ(line.empty(), !flashes);
+      if (!flashes) continue;
+      EXPECT_EQ(line.find('\n'), std::string::npos);
+      EXPECT_EQ(line.find("the reveal " + std::to_string(r)) != std::string::npos,
+                host::kRevealFlashes[r - 1].overThreshold);
+      EXPECT_EQ(line.find("the closing " + std::to_string(c)) != std::string::npos,
+                host::kClosingFlashes[c - 1].overThreshold);
+    }
+  }
+}
+
+}  // namespace
