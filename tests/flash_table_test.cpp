@@ -149,19 +149,43 @@ TEST(FlashTableTest, TheKindsExpectedAreTheKindsPlayed) {
 }
 
 TEST(FlashTableTest, TheWarningNamesTheKindsOverTheThresholdOnly) {
+  // The shipped tables, and tables where some kinds are over.
+  constexpr std::array<host::KindFlashes, 3> kReveals{
+      {{"still", false}, {"strobe", true}, {"calm", false}}};
+  constexpr std::array<host::KindFlashes, 2> kClosings{{{"blink", true}, {"quiet", false}}};
+  struct Case {
+    host::ShowKinds kinds;
+    std::span<const host::KindFlashes> reveals;
+    std::span<const host::KindFlashes> closings;
+    const char* line;  // nothing for none
+  };
+  const std::string kTail =
+      " more than three times in a second, which can bring on a seizure in people with "
+      "photosensitive epilepsy";
+  const Case kCases[] = {
+      {{2, 2}, kReveals, kClosings, "warning: the reveal 2 (strobe) flashes"},
+      {{1, 1}, kReveals, kClosings, "warning: the closing 1 (blink) flashes"},
+      {{2, 1},
+       kReveals,
+       kClosings,
+       "warning: the reveal 2 (strobe) and the closing 1 (blink) flash"},
+      {{3, 2}, kReveals, kClosings, nullptr},
+      {{4, 3}, kReveals, kClosings, nullptr},  // kinds beyond the tables: nothing known of them
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.kinds.reveal) + ", " + std::to_string(c.kinds.closing));
+    EXPECT_EQ(host::flashWarning(c.kinds, c.reveals, c.closings),
+              c.line == nullptr ? "" : c.line + kTail);
+  }
+  // The shipped tables: a warning exactly for the kinds over the threshold.
   for (uint8_t r = 1; r <= host::kRevealFlashes.size(); ++r) {
     for (uint8_t c = 1; c <= host::kClosingFlashes.size(); ++c) {
-      const bool flashes =
-          host::kRevealFlashes[r - 1].overThreshold || host::kClosingFlashes[c - 1].overThreshold;
       const std::string line = host::flashWarning({r, c});
-      SCOPED_TRACE(line);
-      EXPECT_EQ(line.empty(), !flashes);
-      if (!flashes) continue;
-      EXPECT_EQ(line.find('\n'), std::string::npos);
-      EXPECT_EQ(line.find("the reveal " + std::to_string(r)) != std::string::npos,
-                host::kRevealFlashes[r - 1].overThreshold);
-      EXPECT_EQ(line.find("the closing " + std::to_string(c)) != std::string::npos,
-                host::kClosingFlashes[c - 1].overThreshold);
+      EXPECT_EQ(line.find("reveal") != std::string::npos, host::kRevealFlashes[r - 1].overThreshold)
+          << line;
+      EXPECT_EQ(line.find("closing") != std::string::npos,
+                host::kClosingFlashes[c - 1].overThreshold)
+          << line;
     }
   }
 }

@@ -36,20 +36,22 @@ ShowKinds kindsPlayed(uint64_t seed, const uvra::IntroChoices& choices) {
   return {choices.reveal.value_or(drawnReveal), choices.closing.value_or(drawnClosing)};
 }
 
-std::string flashWarning(const ShowKinds& kinds) {
+std::string flashWarning(const ShowKinds& kinds, std::span<const KindFlashes> reveals,
+                         std::span<const KindFlashes> closings) {
   std::vector<std::string> over;
-  const auto note = [&over](std::string_view what, uint8_t kind, const auto& table) {
+  const auto note = [&over](std::string_view what, uint8_t kind,
+                            std::span<const KindFlashes> table) {
     if (kind < 1 || kind > table.size() || !table[kind - 1].overThreshold) return;
     over.push_back(std::string(what) + " " + std::to_string(kind) + " (" +
                    std::string(table[kind - 1].name) + ")");
   };
-  note("the reveal", kinds.reveal, kRevealFlashes);
-  note("the closing", kinds.closing, kClosingFlashes);
+  note("the reveal", kinds.reveal, reveals);
+  note("the closing", kinds.closing, closings);
   if (over.empty()) return "";
   const std::string which =
       over.size() == 1 ? over[0] + " flashes" : over[0] + " and " + over[1] + " flash";
   return "warning: " + which +
-         " more than three times a second, which can bring on a seizure in people with "
+         " more than three times in a second, which can bring on a seizure in people with "
          "photosensitive epilepsy";
 }
 

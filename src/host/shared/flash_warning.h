@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,10 @@ struct ShowKinds {
 // generator seeded with seed; the draws are the only ones the intro makes.
 [[nodiscard]] ShowKinds kindsPlayed(uint64_t seed, const uvra::IntroChoices& choices);
 
-// One line that names the kinds of the show that flash over the threshold, or empty when none
-// does: what a host says before the show begins.
-[[nodiscard]] std::string flashWarning(const ShowKinds& kinds);
+// One line that names the kinds of the show that flash over the threshold by the tables, or empty
+// when none does: what a host says before the show begins.
+[[nodiscard]] std::string flashWarning(const ShowKinds& kinds,
+                                       std::span<const KindFlashes> reveals = kRevealFlashes,
+                                       std::span<const KindFlashes> closings = kClosingFlashes);
 
 }  // namespace host

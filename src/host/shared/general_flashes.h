@@ -20,14 +20,16 @@ namespace host {
 //
 // Each pixel keeps the extreme of its luminance since its last transition (at first its lowest
 // and highest): a move of 0.1 or more back from that extreme, with the darker end below 0.8, is
-// a transition, up or down, and its end is the new extreme. The picture makes a transition when,
-// since its own last one, a quarter of its pixels or more have each made a transition in the
-// other direction (the first may go either way); so the picture's transitions alternate, and two
-// make a flash. Pixels need not turn in the same refresh, as the colours of a fade cross their
-// thresholds at different moments; they need only add up to the area between two of the
-// picture's transitions, which errs towards a flash. The worst second is the largest number of
-// the picture's transitions within any one second, halved: more than three flashes, seven
-// transitions, is over the threshold.
+// a transition, up or down, and its end is the new extreme; so a pixel's transitions alternate.
+// The picture makes a transition when a quarter of its pixels or more have turned the other way
+// since its own last one (the first may go either way), each pixel counted once, the way it last
+// turned: the pixels of a fade add up though they cross their thresholds in different refreshes,
+// while those of a picture that moves or stretches turn both ways and back, and are split
+// between the two directions rather than counted in both. So the
+// picture's transitions alternate too, and two make a flash. The worst second is the largest
+// number of the picture's transitions within any one second (a span shorter than a second from
+// the first to the last), halved: more than three flashes, seven transitions, is over the
+// threshold.
 class FlashMeter {
  public:
   static constexpr float kLeastChange = 0.1F;       // of relative luminance, for a transition
