@@ -148,6 +148,23 @@ TEST(FlashTableTest, TheKindsExpectedAreTheKindsPlayed) {
   }
 }
 
+TEST(FlashTableTest, UvraWarnsOnStandardErrorBeforeAShowOfAKindOverTheThresholdOnly) {
+  // Every kind once: reveal n with closing n, the closings again from reveal 6.
+  const testing_run::ScratchFolder folder;
+  testing_run::copyStoreInto(folder.path());
+  for (uint8_t reveal = 1; reveal <= host::kRevealFlashes.size(); ++reveal) {
+    const auto closing = static_cast<uint8_t>((reveal - 1) % host::kClosingFlashes.size() + 1);
+    SCOPED_TRACE("reveal " + std::to_string(reveal) + ", closing " + std::to_string(closing));
+    const testing_run::Outcome run =
+        testing_run::runUvra({"--headless", "--reveal", std::to_string(reveal), "--closing",
+                              std::to_string(closing), "--key", "3000"},
+                             folder.path());
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string line = host::flashWarning({reveal, closing});
+    EXPECT_EQ(run.err, line.empty() ? "" : "uvra: " + line + "\n");
+  }
+}
+
 TEST(FlashTableTest, TheWarningNamesTheKindsOverTheThresholdOnly) {
   // The shipped tables, and tables where some kinds are over.
   constexpr std::array<host::KindFlashes, 3> kReveals{
