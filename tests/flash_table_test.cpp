@@ -84,7 +84,9 @@ void play(const std::vector<std::string>& arguments, PhaseFlashes& phase) {
   EXPECT_EQ(machine.run([&choices] { uvra::RunIntro(choices); }), 0);
 }
 
-// The table the README shows: build/uvra_tests --gtest_filter='FlashTable*' prints it.
+// The table the README shows, which build/uvra_tests --gtest_filter='FlashTable*' prints: each
+// kind on each speed profile, its own phase alone, over the threshold on any of them exactly
+// when the hosts' table says so.
 TEST(FlashTableTest, EachKindIsOverTheThresholdExactlyWhenTheTableSaysSo) {
   struct Kind {
     const char* option;
@@ -97,21 +99,36 @@ TEST(FlashTableTest, EachKindIsOverTheThresholdExactlyWhenTheTableSaysSo) {
       {"reveal", "ApplyPicturePalette", "Reveal", "15000", host::kRevealFlashes},
       {"closing", "ReadKey", "CloseScreen", "3000", host::kClosingFlashes},
   };
-  std::printf("| kind | name | worst flashes in a second | WCAG 2.3.1 |\n|---|---|---|---|\n");
+  const char* const kSpeeds[] = {"486", "386", "pentium"};
+  std::printf(
+      "| kind | name | worst flashes in a second: 486 | 386 | Pentium | WCAG 2.3.1 |\n"
+      "|---|---|---|---|---|---|\n");
   for (const Kind& k : kKinds) {
     for (size_t n = 1; n <= k.table.size(); ++n) {
-      SCOPED_TRACE(std::string(k.option) + " " + std::to_string(n));
-      PhaseFlashes phase(k.startOp, k.endOp);
-      play({"--headless", "--seed", "1", std::string("--") + k.option, std::to_string(n), "--key",
-            k.keyMs},
-           phase);
-      ASSERT_EQ(phase.kind, static_cast<int64_t>(n)) << "the kind did not play to its end";
-      EXPECT_GT(phase.refreshes, 10);
       const host::KindFlashes& row = k.table[n - 1];
-      std::printf("| %s %zu | %s | %.1f | %s |\n", k.option, n, std::string(row.name).c_str(),
-                  phase.meter.worstFlashesPerSecond(),
-                  phase.meter.overThreshold() ? "**over**" : "within");
-      EXPECT_EQ(phase.meter.overThreshold(), row.overThreshold);
+      std::string figures;
+      bool over = false;
+      for (const char* speed : kSpeeds) {
+        SCOPED_TRACE(std::string(k.option) + " " + std::to_string(n) + " on the " + speed);
+        PhaseFlashes phase(k.startOp, k.endOp);
+        play({"--headless", "--speed", speed, "--seed", "1", std::string("--") + k.option,
+              std::to_string(n), "--key", k.keyMs},
+             phase);
+        ASSERT_EQ(phase.kind, static_cast<int64_t>(n)) << "the kind did not play to its end";
+        EXPECT_GT(phase.refreshes, 5);  // the kind took refreshes, not one
+        char figure[16];
+        std::snprintf(figure, sizeof figure, " %.1f |", phase.meter.worstFlashesPerSecond());
+        figures += figure;
+        over = over || phase.meter.overThreshold();
+        // The fades through white and through the negative go to a bright picture and back to
+        // black within a second: one flash each, which the measure must see.
+        if (k.table.data() == host::kClosingFlashes.data() && n >= 4) {
+          EXPECT_GE(phase.meter.worstFlashesPerSecond(), 1.0);
+        }
+      }
+      std::printf("| %s %zu | %s |%s %s |\n", k.option, n, std::string(row.name).c_str(),
+                  figures.c_str(), over ? "**over**" : "within");
+      EXPECT_EQ(over, row.overThreshold) << k.option << " " << n;
     }
   }
 }
