@@ -101,7 +101,7 @@ TEST(FlashTableTest, EachKindIsOverTheThresholdExactlyWhenTheTableSaysSo) {
   };
   const char* const kSpeeds[] = {"486", "386", "pentium"};
   std::printf(
-      "| kind | name | worst flashes in a second: 486 | 386 | Pentium | WCAG 2.3.1 |\n"
+      "| kind | name | 486 | 386 | Pentium | WCAG 2.3.1 |\n"
       "|---|---|---|---|---|---|\n");
   for (const Kind& k : kKinds) {
     for (size_t n = 1; n <= k.table.size(); ++n) {
