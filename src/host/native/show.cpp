@@ -200,7 +200,6 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   // recording or screenshots is opened, so that nothing is written of it.
   const bool noStore = storeMissing();
   const bool recorded = !noStore;
-  if (!noStore) warnOfFlashes(*machine.config().seed, introChoicesFor(options.show));
 
   // Made first, so that a screenshot that could never be written is told before any output.
   std::unique_ptr<Screenshots> screenshots;
@@ -242,6 +241,8 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
       display.add(endAfterScreenshots.get());
     }
   }
+  // Once every output is open, so that a refusal is the only line; before the window.
+  if (!noStore) warnOfFlashes(*machine.config().seed, introChoicesFor(options.show));
   // Last, so that a trace or capture that can't be written is told before a window flashes up.
   std::unique_ptr<ShowWindow> window;
   if (!options.headless) {
