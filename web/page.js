@@ -166,6 +166,10 @@
         updateControls();
       },
 
+      flashWarning(line) {
+        if (this === show) warnOfFlashes(line);
+      },
+
       phase(op, timeUs, value) {
         if (onPhase) onPhase({ op, timeUs, value });
         else if (session && this === show) notePhase(op, timeUs, value);
@@ -233,6 +237,20 @@
 
   function say(text) {
     hint.textContent = text;
+  }
+
+  // The status line's warning, before the show, of a kind that flashes more than three times in
+  // a second (the module says which, or nothing); it stays until the next show says otherwise.
+  function warnOfFlashes(line) {
+    let warning = $("flash-warning");
+    if (!warning) {
+      warning = document.createElement("strong");
+      warning.id = "flash-warning";
+      warning.setAttribute("role", "alert");
+      hint.before(warning);
+    }
+    warning.textContent = line;
+    warning.hidden = line === "";
   }
 
   function updateControls() {

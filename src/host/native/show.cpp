@@ -15,6 +15,7 @@
 #include "host/capture/screenshot.h"
 #include "host/native/stop_signals.h"
 #include "host/shared/display_sampler.h"
+#include "host/shared/flash_warning.h"
 #include "host/shared/show_parts.h"
 #include "host/shared/stop_request.h"
 #include "host/shared/trace_writer.h"
@@ -32,6 +33,13 @@ double cpuSecondsSoFar() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
   };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Before a show whose reveal or closing flashes over the general flash threshold: one line
+// naming it, so that whoever is to watch it may look away or not play it.
+void warnOfFlashes(uint64_t seed, const uvra::IntroChoices& choices) {
+  const std::string line = flashWarning(kindsPlayed(seed, choices));
+  if (!line.empty()) std::cerr << "uvra: " << line << "\n";
 }
 
 // The recording's size: --capture-size, or --capture-scale, if either was given.
@@ -179,9 +187,10 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
   const auto wallStart = std::chrono::steady_clock::now();
   const double cpuStart = cpuSecondsSoFar();
   pc::MachineConfig config = machineConfigFor(options.show, options.headless);
-  // The window may play the show afresh (a seek back): the seed is drawn once, from the time of
-  // day as the run time would, so that every run is the same show.
-  if (!options.headless && !config.seed) config.seed = seedOfTimeOfDay(config.startTime);
+  // The seed is drawn once, from the time of day as the run time would: the window may play the
+  // show afresh (a seek back), and every run is the same show; and the kinds it plays are known
+  // before it starts.
+  if (!config.seed) config.seed = seedOfTimeOfDay(config.startTime);
   auto played = std::make_unique<pc::Machine>(std::move(config));
   pc::Machine& machine = *played;
   auto fanout = std::make_unique<DisplayFanout>(machine);
@@ -232,6 +241,8 @@ int runShow(const Options& options, ShowStats* stats, const WindowOpener& openWi
       display.add(endAfterScreenshots.get());
     }
   }
+  // Once every output is open, so that a refusal is the only line; before the window.
+  if (!noStore) warnOfFlashes(*machine.config().seed, introChoicesFor(options.show));
   // Last, so that a trace or capture that can't be written is told before a window flashes up.
   std::unique_ptr<ShowWindow> window;
   if (!options.headless) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/shared/crt_look.h"
+#include "host/shared/flash_warning.h"
 #include "host/shared/show_parts.h"
 #include "host/web/display.h"
 #include "host/web/page.h"
@@ -41,11 +42,14 @@ int main() {
   const std::optional<std::vector<uint8_t>> store = host::page::store();
   machine.files().serveOnlyHeld();
   if (store) machine.files().hold(uvra::kStoreFileName, *store);
+  const uvra::IntroChoices choices = host::introChoicesFor(settings.show);
+  // Before the show; one without a store plays no kind, and has none to warn of.
+  host::page::showFlashWarning(
+      store ? host::flashWarning(host::kindsPlayed(*settings.show.seed, choices)) : "");
   host::WebDisplay display(machine, {settings.headless, settings.holdAt});
   machine.setDisplayEnd(&display);
   host::PageObserver observer(settings.trace);
   machine.setObserver(&observer);
-  const uvra::IntroChoices choices = host::introChoicesFor(settings.show);
   const int code = machine.run([&choices] { uvra::RunIntro(choices); });
   display.tellKeysPressed();
   host::page::showExit(code, machine.console());

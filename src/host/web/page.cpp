@@ -74,6 +74,9 @@ EM_JS(void, js_show_phase, (const char* op, int length, double timeUs, double va
 EM_JS(void, js_trace_line, (const char* line, int length),
       { Module.uvra.trace.push(UTF8ToString(line, length)); });
 
+EM_JS(void, js_show_flash_warning, (const char* line),
+      { Module.uvra.flashWarning(UTF8ToString(line)); });
+
 // The local time of day in hundredths of a second since midnight.
 EM_JS(int, js_time_of_day, (), { return Module.uvra.timeOfDay(); });
 
@@ -182,6 +185,10 @@ void showKeys(const std::string& script) {
 void showPhase(std::string_view op, uint64_t timeUs, int64_t value) {
   js_show_phase(op.data(), static_cast<int>(op.size()), static_cast<double>(timeUs),
                 static_cast<double>(value));
+}
+
+void showFlashWarning(const std::string& line) {
+  js_show_flash_warning(line.c_str());
 }
 
 void traceLine(const std::string& line) {

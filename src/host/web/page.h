@@ -81,6 +81,9 @@ void showRefreshPeriod(double microseconds);
 // Tells the page that a phase of the show ended at machine time timeUs, with the value of its
 // first field (the kind of a transition), or -1.
 void showPhase(std::string_view op, uint64_t timeUs, int64_t value);
+// Tells the page, before the show, the line that warns of the flashes of its kinds, or an empty
+// one when they are within the threshold.
+void showFlashWarning(const std::string& line);
 // Hands the page one line of the trace, without its line break.
 void traceLine(const std::string& line);
 
