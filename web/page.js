@@ -739,9 +739,9 @@
   // browser asks for reduced motion, show the show's poster (a frame the build took of it) with
   // one Play button and wait for it; the gallery shows the poster until a kind is chosen.
   function showPoster(withPlay) {
-    // A store of the link's own shows pictures of its own: none of the shipped ones' then.
-    if (!/(^|[?&#])store=/.test(location.search + location.hash)) poster.src = "posters/show.png";
-    poster.hidden = false;
+    // A store of the link's own shows pictures of its own: no poster of the shipped ones then.
+    poster.hidden = /(^|[?&#])store=/.test(location.search + location.hash);
+    if (!poster.hidden) poster.src = "posters/show.png";
     playButton.hidden = !withPlay;
     updateControls();
   }

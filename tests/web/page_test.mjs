@@ -335,7 +335,7 @@ const cases = [
     await waitForRefreshes(page, 5);
     await page.mouse.move(350, 495); // the timeline shows itself
     const picture = await page.locator("#picture").boundingBox();
-    for (const control of ["#stop", "#pause", "#fullscreen", "#link", "#seek"]) {
+    for (const control of ["#stop", "#pause", "#fullscreen", "#link", "#embed", "#seek"]) {
       const box = await page.locator(control).boundingBox();
       assert.ok(box && !overlap(box, picture), `${control} is clear of the picture`);
     }
