@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launchChromium, serve, waitForRefreshes } from "./harness.mjs";
+import { launchChromium, runCases, serve, waitForRefreshes } from "./harness.mjs";
 
 const kPosterBytes = 20 * 1024; // a poster's most
 const kPosters = ["show", ...Array.from({ length: 11 }, (_, i) => `reveal-${i + 1}`),
@@ -23,8 +23,8 @@ const kLitPixels = 2000; // pixels not black that show the title or a picture is
 const pageFolder = path.resolve(process.argv[2] ?? "");
 const hasPosters = fs.existsSync(path.join(pageFolder, "posters"));
 
-// The boxes of what a person sees and can use in frame (a page or an iframe's frame): buttons,
-// inputs, links, and the picture's own box, those shown.
+// What a person sees and can use in frame (a page or an iframe's frame): the buttons, inputs and
+// links shown, by id (or tag).
 function visibleControls(frame) {
   return frame.evaluate(() => [...document.querySelectorAll("button, input, a, select, textarea")]
     .filter((e) => e.checkVisibility() && e.getBoundingClientRect().width > 0)
@@ -267,35 +267,13 @@ const page = browser.context.pages()[0] ?? (await browser.context.newPage());
 const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 
-let passed = 0;
-let failed = 0;
-const report = (name, note) => console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
-const fail = (name, error) => console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
+const tally = { passed: 0, failed: 0 };
 try {
-  for (const [name, run] of cases) {
-    try {
-      const note = await run(page, full.url);
-      assert.deepEqual(errors, [], "the page raised no error");
-      passed += 1;
-      report(name, note);
-    } catch (error) {
-      failed += 1;
-      errors.length = 0;
-      fail(name, error);
-    }
-  }
-  for (const [name, run] of ownCases) {
-    try {
-      report(name, await run(full.url));
-      passed += 1;
-    } catch (error) {
-      failed += 1;
-      fail(name, error);
-    }
-  }
+  await runCases(cases, [page, full.url], tally, errors);
+  await runCases(ownCases, [full.url], tally);
 } finally {
   await browser.close();
   await full.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+console.log(`${tally.passed} passed, ${tally.failed} failed`);
+process.exit(tally.failed === 0 ? 0 : 1);
