@@ -1,8 +1,8 @@
 # Run as a script (cmake -DINPUT=index.html -DOUTPUT=FILE -DNAME=index|gallery|embed -DURL=ADDRESS
 # -P PageHtml.cmake): writes OUTPUT, the page's HTML as the page NAME.html has it. The gallery
-# gets its own title, preview card and script (gallery.js); URL, where given, is the address of
-# the page's folder, put before the posters' paths (a link's preview card wants an absolute
-# address) and named as the page's own (og:url).
+# gets its own title, preview card, style and script (gallery.css, gallery.js); URL, where given,
+# is the address of the page's folder, put before the posters' paths (a link's preview card wants
+# an absolute address) and named as the page's own (og:url).
 file(READ ${INPUT} html)
 set(description "Each of the show's eleven reveals and five closings, played on a click.")
 if(NAME STREQUAL "gallery")
@@ -14,6 +14,9 @@ if(NAME STREQUAL "gallery")
                        "\\1 content=\"${description}\"" html "${html}")
   string(REPLACE "posters/show.png" "posters/reveal-10.png" html "${html}")
   string(REPLACE "the pan over the picture" "reveal 10 halfway through" html "${html}")
+  string(REPLACE "<link rel=\"stylesheet\" href=\"page.css\">"
+                 "<link rel=\"stylesheet\" href=\"page.css\">\n  <link rel=\"stylesheet\" href=\"gallery.css\">"
+                 html "${html}")
   string(REPLACE "<script src=\"page.js\"></script>"
                  "<script src=\"page.js\"></script>\n  <script src=\"gallery.js\"></script>" html
                  "${html}")

@@ -79,7 +79,7 @@ set_property(TARGET uvra APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/never_
 
 # The page's own files, and the store, the smallest installed icon (as its favicon) and the
 # posters where this project makes them.
-set(UVRA_PAGE_FILES page.css gallery.js)
+set(UVRA_PAGE_FILES page.css gallery.css gallery.js)
 set(UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/page.js)
 # The page's script, with the window's shaders and the CRT look's constants put in.
 add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/page.js
