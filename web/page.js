@@ -46,7 +46,7 @@
   const embedButton = $("embed");
   const snippet = $("snippet");
   // Which page this is, by the name it was loaded by: the player (index.html), the gallery, which
-  // lists every kind above the show, or the embed, the picture alone, which its frame sizes.
+  // lists every kind under the show, or the embed, the picture alone, which its frame sizes.
   const pageName = /(gallery|embed)\.html$/.exec(location.pathname)?.[1] ?? "index";
   const gallery = pageName === "gallery";
   document.documentElement.classList.add(pageName);
