@@ -237,7 +237,7 @@ const ownCases = [
       await still.close();
     }
   }],
-  ["on a touch screen the hints speak of taps, and the targets are 44 px", async (url) => {
+  ["on a touch screen the hints speak of taps, the targets are 44 px, and a tap is the embed's key", async (url) => {
     const touch = await launchChromium({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } });
     try {
       const page = touch.context.pages()[0] ?? (await touch.context.newPage());
@@ -255,6 +255,13 @@ const ownCases = [
       await page.goto(`${url}gallery.html`);
       await hint.filter({ hasText: "tap" }).waitFor({ timeout: 10_000 });
       assert.doesNotMatch(await hint.textContent(), /key|click|press|choose/);
+      // In the embed a tap on Play plays the show, and a tap on the picture is its key.
+      await page.goto(`${url}embed.html?seed=3&closing=2`);
+      await page.locator("#play").tap();
+      await waitForRefreshes(page, 40);
+      await page.locator("#screen").tap();
+      await page.locator("#text-mode").waitFor({ state: "visible", timeout: 30_000 });
+      assert.equal(await page.locator("#text-mode").getAttribute("data-exit-code"), "0");
     } finally {
       await touch.close();
     }
