@@ -1,7 +1,8 @@
 # The show in a browser: the program, the emulated PC and the web host compiled to WebAssembly,
 # beside the page and the picture store in ${CMAKE_BINARY_DIR}/page, which any static file server
-# can serve. The tools that run during the build (the ROM font maker, the store packer) are built
-# for this computer in a build of this project of its own, in ${CMAKE_BINARY_DIR}/host.
+# can serve. The tools that run during the build (the ROM font maker, the store packer, the native
+# show for the posters) are built for this computer in a build of this project of its own, in
+# ${CMAKE_BINARY_DIR}/host.
 include(ExternalProject)
 
 set(UVRA_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
@@ -17,7 +18,8 @@ target_compile_options(uvra_pc PUBLIC -fexceptions)
 uvra_host_floor(uvra_web web)
 target_link_libraries(uvra_web PUBLIC uvra_host_shared)
 
-# The build of this project for this computer, which makes the tools and the store.
+# The build of this project for this computer, which makes the tools, the store and the posters
+# (which the native show takes).
 find_program(UVRA_HOST_CC NAMES cc gcc clang REQUIRED)
 find_program(UVRA_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
 ExternalProject_Add(uvra_native_tools
@@ -75,9 +77,9 @@ target_link_options(uvra PRIVATE
   -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=0)
 set_property(TARGET uvra APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/never_waits.txt)
 
-# The page's own files, and the store and the smallest installed icon (as its favicon) where this
-# project makes them.
-set(UVRA_PAGE_FILES index.html page.css)
+# The page's own files, and the store, the smallest installed icon (as its favicon) and the
+# posters where this project makes them.
+set(UVRA_PAGE_FILES page.css gallery.css gallery.js)
 set(UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/page.js)
 # The page's script, with the window's shaders and the CRT look's constants put in.
 add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/page.js
@@ -102,19 +104,32 @@ foreach(file IN LISTS UVRA_PAGE_FILES)
                      VERBATIM)
   list(APPEND UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/${file})
 endforeach()
-# The gallery is the same page, which sees the name it was loaded by.
-add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/gallery.html
-                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html
-                           ${UVRA_PAGE_DIR}/gallery.html
-                   DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html
-                   VERBATIM)
-list(APPEND UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/gallery.html)
+# The gallery and the embed are the same page, which sees the name it was loaded by. A link's
+# preview card wants its poster's absolute address, which only the one hosting the page knows:
+# UVRA_PAGE_URL, the address of the page's folder, puts it before the posters' paths.
+set(UVRA_PAGE_URL "" CACHE STRING
+    "The address the page's folder is served at (https://example.org/uvra/), which makes the preview cards' poster addresses absolute; empty leaves them relative")
+if(NOT UVRA_PAGE_URL STREQUAL "" AND NOT UVRA_PAGE_URL MATCHES "^https?://[^/ \"<>]+(/[^ \"<>]*)?$")
+  message(FATAL_ERROR "UVRA_PAGE_URL wants an http or https address, not '${UVRA_PAGE_URL}'")
+endif()
+foreach(name index gallery embed)
+  add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/${name}.html
+                     COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/web/index.html
+                             -DOUTPUT=${UVRA_PAGE_DIR}/${name}.html -DNAME=${name}
+                             -DURL=${UVRA_PAGE_URL} -P ${PROJECT_SOURCE_DIR}/cmake/PageHtml.cmake
+                     DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html
+                             ${PROJECT_SOURCE_DIR}/cmake/PageHtml.cmake
+                     VERBATIM)
+  list(APPEND UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/${name}.html)
+endforeach()
 add_custom_target(uvra_page ALL
   DEPENDS ${UVRA_PAGE_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -DFROM=${UVRA_HOST_DIR}/UVRA.EXE -DTO=${UVRA_PAGE_DIR}/UVRA.EXE
           -P ${PROJECT_SOURCE_DIR}/cmake/CopyStore.cmake
   COMMAND ${CMAKE_COMMAND} -DFROM=${UVRA_HOST_DIR}/packaging/icons/uvra-32.png
           -DTO=${UVRA_PAGE_DIR}/favicon.png -P ${PROJECT_SOURCE_DIR}/cmake/CopyStore.cmake
+  COMMAND ${CMAKE_COMMAND} -DFROM=${UVRA_HOST_DIR}/posters -DTO=${UVRA_PAGE_DIR}/posters
+          -P ${PROJECT_SOURCE_DIR}/cmake/CopyStore.cmake
   COMMENT "Putting the page and the store beside the build in ${UVRA_PAGE_DIR}"
   VERBATIM)
 add_dependencies(uvra_page uvra_native_tools uvra)

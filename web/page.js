@@ -4,7 +4,8 @@
 // (and one with the store in it), a timeline to reach any moment, and shows how the show ended
 // in the text mode's place. The show's side of the exchange is
 // src/host/web/page.cpp, which reaches this page as Module.uvra; the show reads the page's
-// query string itself (src/host/web/page_query.cpp). As gallery.html it plays each kind alone.
+// query string itself (src/host/web/page_query.cpp). As gallery.html it plays each kind alone
+// (gallery.js lists them); as embed.html it is the picture and nothing else.
 "use strict";
 
 (() => {
@@ -43,15 +44,23 @@
   const seek = $("seek");
   const clock = $("clock");
   const phases = $("phases");
-  // gallery.html is this very page, made to list every kind beside the show.
-  const gallery = /gallery\.html$/.test(location.pathname) ? document.createElement("ol") : null;
-  if (gallery) {
-    gallery.id = "gallery";
-    gallery.setAttribute("aria-label", "Every reveal and closing");
-    document.body.classList.add("gallery");
-    document.body.prepend(gallery);
-    document.title += ": the gallery";
-  }
+  const poster = $("poster");
+  const playButton = $("play");
+  const embedButton = $("embed");
+  const snippet = $("snippet");
+  // Which page this is, by the name it was loaded by: the player (index.html), the gallery, which
+  // lists every kind under the show, or the embed, the picture alone, which its frame sizes.
+  const pageName = /(gallery|embed)\.html$/.exec(location.pathname)?.[1] ?? "index";
+  const gallery = pageName === "gallery";
+  document.documentElement.classList.add(pageName);
+  strip.hidden = pageName === "embed";
+  embedButton.hidden = pageName !== "index";
+  // A touch screen has no keys to speak of: its hints speak of taps.
+  const kHints = matchMedia("(pointer: coarse), (hover: none)").matches
+    ? { paused: "paused: Play goes on", focused: "tap to go on", away: "tap the picture, then tap to go on",
+        choose: "tap a kind to play it", play: "tap Play" }
+    : { paused: "paused: , and . step", focused: "press a key", away: "click here, then press a key",
+        choose: "choose a kind", play: "press Play" };
 
   const query = new URLSearchParams(location.search);
   // WebGL2 draws the picture from the refresh's indices and palette, the look and all; where the
@@ -205,9 +214,10 @@
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
     const width = stage.clientWidth * ratio;
-    const height = (stage.clientHeight - strip.offsetHeight) * ratio;
+    const height = (stage.clientHeight - (gallery ? 0 : strip.offsetHeight)) * ratio;
     const fit = Math.max(0.1, Math.min(width / kWidth, height / kShownHeight));
-    const scale = fit >= 1 ? Math.floor(fit) : fit;
+    // The player's picture at a whole scale; the embed's and the gallery's fill their box.
+    const scale = fit >= 1 && pageName === "index" ? Math.floor(fit) : fit;
     const boxWidth = Math.round(kWidth * scale);
     const boxHeight = Math.round(kShownHeight * scale);
     picture.style.width = `${boxWidth / ratio}px`;
@@ -262,10 +272,9 @@
     share.hidden = link.hidden || !store;
     traceLink.hidden = !show?.traced;
     if (download) return;
-    if (!running) say("");
-    else if (show.paused) say(`paused: , and . step`);
-    else say(document.activeElement === stage && document.hasFocus() ? "press a key"
-      : "click here, then press a key");
+    if (!running) say(!playButton.hidden ? kHints.play : gallery && !show ? kHints.choose : "");
+    else if (show.paused) say(kHints.paused);
+    else say(document.activeElement === stage && document.hasFocus() ? kHints.focused : kHints.away);
   }
 
   function fullscreenMissing() {
@@ -421,6 +430,7 @@
     const playing = newShow(settings, options);
     playing.playThrough = options.playThrough ?? false;
     show = playing;
+    hidePoster();
     textMode.hidden = true;
     delete textMode.dataset.exitCode;
     screen.hidden = false;
@@ -668,31 +678,6 @@
     playing.from = Number(settings.get("at"));
   }
 
-  function buildGallery() {
-    const kinds = [
-      ["reveal", ["interleaved columns", "interleaved rows", "stretch down", "stretch up",
-                  "stretch from the middle", "clock wipe", "blinds", "slide up", "rolling fold",
-                  "alternating bars", "corner quadrants"]],
-      ["closing", ["columns", "rows", "fade to black", "through white", "through the negative"]],
-    ];
-    for (const [kind, labels] of kinds) {
-      labels.forEach((label, i) => {
-        const item = document.createElement("li");
-        const button = document.createElement("button");
-        button.type = "button";
-        button.dataset.kind = kind;
-        button.dataset.number = String(i + 1);
-        button.textContent = `${kind} ${i + 1}: ${label}`;
-        button.addEventListener("click", () => playKind(kind, i + 1));
-        const full = document.createElement("a");
-        full.href = `index.html?${kind}=${i + 1}`;
-        full.textContent = "the full show";
-        item.append(button, " ", full);
-        gallery.append(item);
-      });
-    }
-  }
-
   // What a test or a curious reader may look at: the show now playing, the link, the trace.
   window.uvraPage = {
     get show() {
@@ -701,6 +686,7 @@
     link: linkToShow,
     linkWithStore,
     seekTo,
+    playKind,
     picture: () => painter.read(), // what the canvas shows, as ImageData
   };
   Object.defineProperty(window, "uvraTrace", { get: () => session?.trace ?? [] });
@@ -860,10 +846,50 @@
     };
   }
 
+  // The page's first moments: the player plays at once; the embed, and every page where the
+  // browser asks for reduced motion, show the show's poster (a frame the build took of it) with
+  // one Play button and wait for it; the gallery shows the poster until a kind is chosen.
+  function showPoster(withPlay) {
+    // A store of the link's own shows pictures of its own: no poster of the shipped ones then.
+    poster.hidden = /(^|[?&#])store=/.test(location.search + location.hash);
+    if (!poster.hidden) poster.src = "posters/show.png";
+    playButton.hidden = !withPlay;
+    updateControls();
+  }
+
+  function hidePoster() {
+    poster.hidden = true;
+    playButton.hidden = true;
+  }
+
+  // The code that puts this show in another page: embed.html beside this page, with this page's
+  // parameters and store, in a frame of 640 x 480 that may go fullscreen.
+  function embedCode() {
+    const url = new URL(`embed.html${location.search}${location.hash}`, location.href);
+    const src = url.href.replaceAll("&", "&amp;").replaceAll('"', "&quot;");
+    return `<iframe src="${src}" width="640" height="480" allow="fullscreen" style="border: 0" title="KALMORIAN UVRA"></iframe>`;
+  }
+
+  playButton.addEventListener("click", () => play());
+  embedButton.addEventListener("click", async () => {
+    snippet.hidden = !snippet.hidden;
+    layOut();
+    if (snippet.hidden) return;
+    snippet.value = embedCode();
+    snippet.select();
+    try {
+      await navigator.clipboard.writeText(snippet.value);
+      say("the code is copied");
+    } catch {
+      say("copy the code below");
+    }
+  });
+
   layOut();
   if (gallery) {
-    buildGallery();
-    say("choose a kind");
+    showPoster(false);
+  } else if (pageName === "embed" || matchMedia("(prefers-reduced-motion: reduce)").matches) {
+    showPoster(true);
   } else {
     play();
   }

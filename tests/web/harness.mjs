@@ -173,3 +173,22 @@ export async function waitForExit(page, code) {
   assert.equal(await page.locator("#exit-code").textContent(), `exit code ${code}`);
   return page.locator("#exit-text").textContent();
 }
+
+// Runs a browser test's cases, each [name, run]: run(...args) resolves to a note or nothing, and
+// a case passes unless it throws or, where errors is given (the array a page's "pageerror" fills),
+// the page raised an error meanwhile. Prints "ok - NAME (note)" or "not ok - NAME" and the error,
+// and counts into tally ({ passed, failed }).
+export async function runCases(cases, args, tally, errors = null) {
+  for (const [name, run] of cases) {
+    try {
+      const note = await run(...args);
+      if (errors && errors.length > 0) throw new Error(`the page raised: ${errors.join("; ")}`);
+      tally.passed += 1;
+      console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
+    } catch (error) {
+      tally.failed += 1;
+      if (errors) errors.length = 0;
+      console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
+    }
+  }
+}
