@@ -262,21 +262,26 @@ TEST(PaintFiles, ThePainterPaintsTheCommittedPictures) {
 }
 
 // The stretching reveals show the committed pictures as streaks, not a flat colour: the measuring
-// script finds at most 5 % near-flat refreshes in kinds 3, 4 and 5 (kind 9 opens on a screen
-// still cleared, whatever the picture), and the store fits.
+// script finds at most 5 % near-flat refreshes of the picture's own in kinds 3, 4, 5 and 9 (kind
+// 9 opens on a screen still cleared to black, whatever the picture, which the script counts
+// apart), and the store fits.
 TEST(PaintFiles, TheStretchingRevealsShowNoFlatScreen) {
   if (std::string(UVRA_PYTHON).empty()) GTEST_SKIP() << "needs python3";
   const scratch::Folder folder;
   const scratch::Run run = scratch::runIn(
       folder.path(), UVRA_PYTHON,
       {(fs::path(UVRA_SOURCE_DIR) / "bench" / "picture_flatness.py").string(), "--build",
-       fs::path(UVRA_EXECUTABLE).parent_path().string(), "--kinds", "3,4,5"});
+       fs::path(UVRA_EXECUTABLE).parent_path().string(), "--kinds", "3,4,5,9"});
   ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
-  for (const std::string kind : {"kind 3:", "kind 4:", "kind 5:"}) {
+  const std::string own = "the picture's own ";
+  for (const std::string kind : {"kind 3:", "kind 4:", "kind 5:", "kind 9:"}) {
     const std::size_t at = run.out.find(kind);
     ASSERT_NE(at, std::string::npos) << kind << "\n" << run.out;
     const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
-    EXPECT_TRUE(line.ends_with(" ok")) << line;
+    const std::size_t share = line.find(own);
+    ASSERT_NE(share, std::string::npos) << line;
+    EXPECT_LE(std::stod(line.substr(share + own.size())), 5.0) << line;
+    if (kind != "kind 9:") EXPECT_NE(line.find(" ok;"), std::string::npos) << line;
   }
 }
 
