@@ -76,8 +76,9 @@ target_link_options(uvra PRIVATE
 set_property(TARGET uvra APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/never_waits.txt)
 
 # The page's own files, and the store and the smallest installed icon (as its favicon) where this
-# project makes them.
-set(UVRA_PAGE_FILES index.html page.css)
+# project makes them. The maker (make.html and its script, style and worker) is a page of its own
+# that the show's page only links to.
+set(UVRA_PAGE_FILES index.html page.css make.html make.css make.js make-worker.js)
 set(UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/page.js)
 # The page's script, with the window's shaders and the CRT look's constants put in.
 add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/page.js

@@ -1,5 +1,8 @@
 // What the page's browser tests share: a static file server on this computer's loopback address,
-// and Debian's Chromium (or $CHROMIUM) driven by playwright-core with a fresh empty profile.
+// Debian's Chromium (or $CHROMIUM) driven by playwright-core with a fresh empty profile, and the
+// show's trace in the page and natively, compared line by line.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -105,4 +108,47 @@ export async function waitForRefreshes(page, count, timeout = 30_000) {
   const from = await page.evaluate(() => window.uvraPage.show?.refreshes ?? 0);
   await page.waitForFunction((until) => (window.uvraPage.show?.refreshes ?? 0) >= until,
                              from + count, { timeout });
+}
+
+// The native program's trace lines when it plays the store in folder data with its options (an
+// array of --option value pairs); a run that does not end with exit code 0 throws.
+export function traceNatively(uvra, data, args) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "uvra-trace-")), "trace.jsonl");
+  try {
+    execFileSync(uvra, ["--headless", "--data", data, "--trace", file, ...args]);
+    return fs.readFileSync(file, "utf8").split("\n").filter((l) => l !== "");
+  } finally {
+    fs.rmSync(path.dirname(file), { recursive: true, force: true });
+  }
+}
+
+// The same options as the page's query says them (keys "1500:f1,9000" as --key entries).
+export function nativeArgs(query) {
+  const args = [];
+  for (const [name, value] of new URLSearchParams(query)) {
+    if (name === "keys") for (const key of value.split(",")) args.push("--key", key);
+    else if (["seed", "reveal", "closing", "speed", "scanout"].includes(name)) args.push(`--${name}`, value);
+  }
+  return args;
+}
+
+// Lines that would name the computer they ran on; the trace has none so far, and lines of that
+// kind are left out of the comparison.
+const namesTheHost = (line) => /"op":"Host/.test(line);
+
+// Asserts that two traces are equal line by line, naming the first line that differs.
+export function assertSameTrace(browser, native, what) {
+  const a = browser.filter((l) => !namesTheHost(l));
+  const b = native.filter((l) => !namesTheHost(l));
+  assert.ok(a.length > 100 && b.length > 100, `${what}: a whole show's trace on both sides`);
+  const first = a.findIndex((line, i) => line !== b[i]);
+  assert.equal(first === -1 && a.length === b.length, true,
+               `${what}: line ${first + 1} differs: ${a[first]} / ${b[first]} (${a.length} / ${b.length} lines)`);
+}
+
+// Plays query headless on page (the show's page at url) and resolves to its trace once it ended.
+export async function headlessTrace(page, url, query) {
+  await page.goto(`${url}?${query}&trace=1&headless=1`);
+  await page.waitForFunction(() => window.uvraPage.show?.ended, null, { timeout: 30_000 });
+  return page.evaluate(() => [...window.uvraTrace]);
 }

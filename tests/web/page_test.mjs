@@ -2,7 +2,7 @@
 // exit code 0, Ctrl+Break and the page's Stop with 255, and a missing store with the run time's
 // error report; its link replays the show, its trace equals the native program's line by line,
 // a tap plays the closing, a failed download is said, the timeline reaches a refresh exactly, the
-// gallery plays each kind, and the whole page stays within its size.
+// gallery plays each kind, and the player and the maker each stay within their size.
 // Usage: node page_test.mjs PAGE_FOLDER [NATIVE_UVRA DATA_DIR] (the folder the web preset makes;
 // the native program and the folder with its store, for the comparisons with it).
 import assert from "node:assert/strict";
@@ -11,7 +11,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { launchChromium, serve, waitForRefreshes } from "./harness.mjs";
+import { assertSameTrace, headlessTrace, launchChromium, nativeArgs, serve, traceNatively,
+         waitForRefreshes } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
 const kPanRefreshes = 30; // refreshes between the two looks at the pan
@@ -19,7 +20,14 @@ const kTitlePixels = 100; // bright pixels that show the title has come
 const kPicturePixels = 20_000; // pixels not black that show a picture is on the display
 const kHiddenLookMs = 500; // how long a hidden page is watched for refreshes that must not come
 
-const kBudgetBytes = 120 * 1024; // the whole page, store included, gzipped
+// Each page's files and the most they may come to, gzipped: the player (index.html and what it
+// loads before Play, the store included, posters aside) and the maker (make.html and all it
+// loads: its worker, the packer, the packer's module and the palette's quantiser).
+const kBudgets = [
+  ["the player", 120 * 1024, ["index.html", "page.css", "page.js", "uvra.js", "uvra.wasm", kStore, "favicon.png"]],
+  ["the maker", 400 * 1024, ["make.html", "make.css", "make.js", "make-worker.js", "packer.js", "uvra-pack.js",
+                             "uvra-pack.wasm", "image-q.js"]],
+];
 const kSeeds = [1, 2, 3];
 const kKeyScript = "1500:f1,9000";
 
@@ -31,44 +39,7 @@ const hasNative = Boolean(nativeUvra && fs.existsSync(nativeUvra) && dataFolder 
                           fs.existsSync(path.join(dataFolder, kStore)));
 
 // The native program's trace lines for its options (an array of --option value pairs).
-function nativeTrace(args) {
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "uvra-trace-")), "trace.jsonl");
-  execFileSync(nativeUvra, ["--headless", "--data", dataFolder, "--trace", file, ...args]);
-  const lines = fs.readFileSync(file, "utf8").split("\n").filter((l) => l !== "");
-  fs.rmSync(path.dirname(file), { recursive: true, force: true });
-  return lines;
-}
-
-// The same options as the page's query says them (keys "1500:f1,9000" as --key entries).
-function nativeArgs(query) {
-  const args = [];
-  for (const [name, value] of new URLSearchParams(query)) {
-    if (name === "keys") for (const key of value.split(",")) args.push("--key", key);
-    else if (["seed", "reveal", "closing", "speed", "scanout"].includes(name)) args.push(`--${name}`, value);
-  }
-  return args;
-}
-
-// Lines that would name the computer they ran on; the trace has none so far, and lines of that
-// kind are left out of the comparison.
-const namesTheHost = (line) => /"op":"Host/.test(line);
-
-// Asserts that two traces are equal line by line, naming the first line that differs.
-function assertSameTrace(browser, native, what) {
-  const a = browser.filter((l) => !namesTheHost(l));
-  const b = native.filter((l) => !namesTheHost(l));
-  assert.ok(a.length > 100 && b.length > 100, `${what}: a whole show's trace on both sides`);
-  const first = a.findIndex((line, i) => line !== b[i]);
-  assert.equal(first === -1 && a.length === b.length, true,
-               `${what}: line ${first + 1} differs: ${a[first]} / ${b[first]} (${a.length} / ${b.length} lines)`);
-}
-
-// Plays query headless on page and resolves to its trace once it ended.
-async function headlessTrace(page, url, query) {
-  await page.goto(`${url}?${query}&trace=1&headless=1`);
-  await page.waitForFunction(() => window.uvraPage.show?.ended, null, { timeout: 30_000 });
-  return page.evaluate(() => [...window.uvraTrace]);
-}
+const nativeTrace = (args) => traceNatively(nativeUvra, dataFolder, args);
 
 // Plays address on page up to refresh held, and resolves to what the canvas shows then: its
 // size, its RGBA bytes, the renderer of its WebGL2 (null for the 2D canvas), the look it drew and
@@ -339,13 +310,30 @@ const cases = [
     assert.equal((await page.request.get(`${url}favicon.png`)).status(), 200, "a favicon");
     await page.setViewportSize({ width: 1024, height: 768 });
   }],
-  ["the whole page stays under its size budget, gzipped", async () => {
-    let total = 0;
-    for (const name of fs.readdirSync(pageFolder)) {
-      total += zlib.gzipSync(fs.readFileSync(path.join(pageFolder, name)), { level: 9 }).length;
+  ["the player and the maker each stay within their size budget; the player loads no maker file", async (page, url) => {
+    const loaded = new Set();
+    const note = (request) => loaded.add(new URL(request.url()).pathname.replace(/^\/$/, "/index.html").slice(1));
+    page.on("request", note);
+    await page.goto(url);
+    await waitForRefreshes(page, 5);
+    page.off("request", note);
+    const [player, maker] = kBudgets.map(([, , names]) => names);
+    // Posters are pictures the player shows before Play, left out of its budget.
+    const unbudgeted = [...loaded].filter((name) => !player.includes(name) && !name.endsWith(".png"));
+    assert.deepEqual(unbudgeted, [], "what the player loads is in its budget");
+    assert.deepEqual([...loaded].filter((name) => maker.includes(name)), [], "the player loads none of the maker");
+    const figures = [];
+    for (const [what, budget, names] of kBudgets) {
+      let total = 0;
+      for (const name of names.filter((n) => n !== kStore || hasStore)) {
+        const file = path.join(pageFolder, name);
+        assert.ok(fs.existsSync(file), `${what}: ${name} is in the page folder`);
+        total += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+      }
+      assert.ok(total <= budget, `${what}: ${total} bytes gzipped, over ${budget}`);
+      figures.push(`${what} ${(total / 1024).toFixed(1)} KB of ${budget / 1024} KB gzipped`);
     }
-    assert.ok(total <= kBudgetBytes, `${total} bytes gzipped, over ${kBudgetBytes}`);
-    return `${(total / 1024).toFixed(1)} KB gzipped`;
+    return figures.join(", ");
   }],
 ];
 
