@@ -138,6 +138,21 @@ async function makeAndCheck(page, url, { panorama, files, folder, what }) {
   return `${store.length} bytes`;
 }
 
+// Drops files on the maker's preview, away from the photos' slots, as a person drags them from
+// their file manager.
+async function dropOnPage(page, names) {
+  const dropped = names.map((name) => [path.basename(name), fs.readFileSync(name).toString("base64")]);
+  await page.evaluate((given) => {
+    const transfer = new DataTransfer();
+    for (const [name, base64] of given) {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([bytes], name, { type: "image/jpeg" }));
+    }
+    document.getElementById("preview").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true,
+                                                                            cancelable: true }));
+  }, dropped);
+}
+
 // The preview's canvases: their size in device pixels, and a pixel's colour in the hatched
 // columns and left of them, at the screen pixel (x, y).
 async function previewLook(page, canvasId, x, y) {
@@ -175,10 +190,11 @@ const cases = [
     assert.equal(await page.locator("#download").getAttribute("aria-disabled"), "false",
                  "the store made before is still offered");
   }],
-  ["the fit and the dithering repack: contain bars a tall photo, no dithering another store", async (page, url, files) => {
+  ["two photos dropped on the page fill both; the fit and the dithering repack", async (page, url, files) => {
     await page.goto(`${url}make.html`);
-    await page.locator("#picture-1").setInputFiles([files.first, files.second]);
+    await dropOnPage(page, [files.first, files.second]);
     const cover = await waitForPreview(page);
+    assert.match(await page.locator(".slot[data-slot='1'] .slot-file").textContent(), /^second\.jpg/);
     const leftColumn = () => page.evaluate(() => {
       const { second, first } = window.uvraMaker.result;
       return [0, 50, 100, 150].map((y) => Array.from(first.palette.slice(3 * second.indices[y * 320],
