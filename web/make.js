@@ -149,10 +149,14 @@
       }
     }
   });
+  // A worker whose script failed is gone: every pack from then on says why.
+  let workerLost = null;
   worker.addEventListener("error", (event) => {
     event.preventDefault();
+    workerLost = `the packer could not be started: ${event.message || "its script did not load"}`;
     packing = null;
-    complain(`the packer stopped: ${event.message || "its script could not be loaded"}`);
+    say("");
+    complain(workerLost);
   });
 
   // Packs the mode's photos with the settings as they are now; while a pack is under way, once
@@ -163,6 +167,10 @@
       const missing = modeSlots().filter((slot) => !photos[slot]).map(slotName);
       say(`Choose ${missing.join(" and ")}.`);
       setState("empty");
+      return;
+    }
+    if (workerLost) {
+      complain(workerLost);
       return;
     }
     if (packing) {
