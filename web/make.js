@@ -194,20 +194,21 @@
 
   // The preview's scale: each of the screen's pixels a block of whole device pixels, as wide as
   // the room allows and 1.2 times taller than wide (5 x 6, 10 x 12; smaller scales as near as
-  // whole pixels come), the two pictures side by side unless one above the other shows them
+  // whole pixels come), no taller than the window; the two pictures side by side where they
+  // fit at twice the screen's size or more, else one above the other where that shows them
   // larger.
   function previewScale() {
     const ratio = window.devicePixelRatio || 1;
     const room = pictures.clientWidth * ratio;
     const gap = 12 * ratio;
-    const tallest = Math.max(kHeight, window.innerHeight * ratio * 0.7);
+    const tallest = Math.max(kHeight, window.innerHeight * ratio);
     const tallFor = (wide) => Math.max(1, Math.round(wide * 1.2));
     const widest = (across) => {
       let wide = Math.max(1, Math.floor((room - gap * (across - 1)) / (across * kWidth)));
       while (wide > 1 && tallFor(wide) * kHeight > tallest) wide -= 1;
       return wide;
     };
-    const wide = Math.max(widest(1), widest(2));
+    const wide = widest(2) >= 2 ? widest(2) : Math.max(widest(1), widest(2));
     return { wide, tall: tallFor(wide), ratio };
   }
 
