@@ -137,11 +137,12 @@
     } else if (data.type === "done") {
       const done = packing;
       packing = null;
-      if (packWanted) pack();
+      if (packWanted || done.mode !== mode()) pack();
       else shownResult(data.result, done);
     } else if (data.type === "error") {
+      const done = packing;
       packing = null;
-      if (packWanted) {
+      if (packWanted || done.mode !== mode()) {
         pack();
       } else {
         say("");
@@ -166,6 +167,7 @@
     if (wanted.some((photo) => !photo)) {
       const missing = modeSlots().filter((slot) => !photos[slot]).map(slotName);
       say(`Choose ${missing.join(" and ")}.`);
+      if (!packing) clearResult();
       setState("empty");
       return;
     }
@@ -180,7 +182,7 @@
     packWanted = false;
     clearComplaint();
     packs += 1;
-    packing = { id: packs, startedAt: chosenAt ?? performance.now(), sentAt: performance.now() };
+    packing = { id: packs, mode: mode(), startedAt: chosenAt ?? performance.now(), sentAt: performance.now() };
     chosenAt = null;
     setState("packing");
     say("packing…");
@@ -271,6 +273,22 @@
     if (!result) return;
     drawShown(shown[0], result.first.indices, result.first.palette, kWidth);
     drawShown(shown[1], result.second.indices, result.first.palette, result.shownColumns);
+  }
+
+  // No store on offer: the mode's photos are not all there (those of the other mode stay, and
+  // are packed again when it is chosen again).
+  function clearResult() {
+    result = null;
+    storeLink = null;
+    pictures.hidden = true;
+    legend.hidden = true;
+    listLines(warnings, []);
+    listLines(report, []);
+    play.removeAttribute("href");
+    download.removeAttribute("href");
+    for (const control of [play, download, share]) enable(control, false);
+    shareLink.hidden = true;
+    shared.textContent = "";
   }
 
   // The store as base64url (RFC 4648's URL alphabet, no padding), as a link carries it.

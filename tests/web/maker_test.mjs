@@ -210,6 +210,20 @@ const cases = [
     assert.ok(!sameBytes(plain.store, contain.store), "dithering 0 packs anew");
     assert.equal(await page.locator("#dither-value").textContent(), "0.00");
   }],
+  ["each mode keeps its photos: a panorama not yet chosen offers nothing, two photos pack again", async (page, url, files) => {
+    await page.goto(`${url}make.html`);
+    await page.locator("#picture-1").setInputFiles([files.first, files.second]);
+    const two = await waitForPreview(page);
+    await page.locator("input[name=mode][value=panorama]").check();
+    await page.locator("#status", { hasText: "Choose the panorama." }).waitFor();
+    for (const control of ["#play", "#download"]) {
+      assert.equal(await page.locator(control).getAttribute("aria-disabled"), "true", `${control} offers nothing`);
+    }
+    assert.equal(await page.locator("#share").isDisabled(), true);
+    assert.equal(await page.locator("#pictures").isVisible(), false);
+    await page.locator("input[name=mode][value=two]").check();
+    assert.ok(sameBytes((await waitForPreview(page)).store, two.store), "the same store again");
+  }],
   ["Share copies the link and says its length; Play opens it in a page of its own", async (page, url, files) => {
     await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: url });
     await page.goto(`${url}make.html`);
