@@ -51,13 +51,25 @@
     return new Uint8Array(await response.arrayBuffer());
   }
 
+  // Whether this is a classic worker, whose importScripts runs a script as it is; a module
+  // worker has the function too, but it refuses every call.
+  function classicWorker() {
+    if (typeof importScripts !== "function") return false;
+    try {
+      importScripts();
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
   // Runs the classic script at url and gives what it leaves as name: in Node.js as a CommonJS
   // module, in a worker through importScripts, in a module worker or a page through import().
   async function loadScript(url, name) {
     try {
       if (inNode) return require(require("url").fileURLToPath(url));
-      if (typeof importScripts === "function") importScripts(url);
-      else await import(url);
+      if (!classicWorker()) await import(url);
+      else importScripts(url);
     } catch (error) {
       throw new Error(`cannot load ${url}: ${error && error.message ? error.message : error}`);
     }
