@@ -152,3 +152,19 @@ export async function headlessTrace(page, url, query) {
   await page.waitForFunction(() => window.uvraPage.show?.ended, null, { timeout: 30_000 });
   return page.evaluate(() => [...window.uvraTrace]);
 }
+
+// Runs each [name, run] of cases through call(run), which resolves to a note or nothing, and
+// prints "ok - NAME (NOTE)" or "not ok - NAME" with what failed; counts them into tally.
+export async function runCases(cases, call, tally = { passed: 0, failed: 0 }) {
+  for (const [name, run] of cases) {
+    try {
+      const note = await call(run);
+      tally.passed += 1;
+      console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
+    } catch (error) {
+      tally.failed += 1;
+      console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
+    }
+  }
+  return tally;
+}

@@ -11,7 +11,8 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { assertSameTrace, headlessTrace, launchChromium, nativeArgs, serve, traceNatively } from "./harness.mjs";
+import { assertSameTrace, headlessTrace, launchChromium, nativeArgs, runCases, serve,
+         traceNatively } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
 const kQuery = "seed=3&keys=1500:f1,9000"; // the show both sides play of each store
@@ -297,25 +298,18 @@ const page = browser.context.pages()[0] ?? (await browser.context.newPage());
 const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 
-let passed = 0;
-let failed = 0;
+let tally;
 try {
-  for (const [name, run] of cases) {
-    try {
-      const note = await run(page, server.url, files);
-      assert.deepEqual(errors, [], "the page raised no error");
-      passed += 1;
-      console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
-    } catch (error) {
-      failed += 1;
-      errors.length = 0;
-      console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
-    }
-  }
+  tally = await runCases(cases, async (run) => {
+    errors.length = 0;
+    const note = await run(page, server.url, files);
+    assert.deepEqual(errors, [], "the page raised no error");
+    return note;
+  });
 } finally {
   await browser.close();
   await server.close();
   fs.rmSync(work, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+console.log(`${tally.passed} passed, ${tally.failed} failed`);
+process.exit(tally.failed === 0 ? 0 : 1);

@@ -11,8 +11,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { assertSameTrace, headlessTrace, launchChromium, nativeArgs, serve, traceNatively,
-         waitForRefreshes } from "./harness.mjs";
+import { assertSameTrace, headlessTrace, launchChromium, nativeArgs, runCases, serve,
+         traceNatively, waitForRefreshes } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
 const kPanRefreshes = 30; // refreshes between the two looks at the pan
@@ -391,35 +391,19 @@ const page = browser.context.pages()[0] ?? (await browser.context.newPage());
 const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 
-let passed = 0;
-let failed = 0;
+const tally = { passed: 0, failed: 0 };
 try {
-  for (const [name, run] of cases) {
-    try {
-      const note = await run(page, full.url, missing.url);
-      assert.deepEqual(errors, [], "the page raised no error");
-      passed += 1;
-      console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
-    } catch (error) {
-      failed += 1;
-      errors.length = 0;
-      console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
-    }
-  }
-  for (const [name, run] of ownCases) {
-    try {
-      const note = await run(browser, full.url);
-      passed += 1;
-      console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
-    } catch (error) {
-      failed += 1;
-      console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
-    }
-  }
+  await runCases(cases, async (run) => {
+    errors.length = 0;
+    const note = await run(page, full.url, missing.url);
+    assert.deepEqual(errors, [], "the page raised no error");
+    return note;
+  }, tally);
+  await runCases(ownCases, (run) => run(browser, full.url), tally);
 } finally {
   await browser.close();
   await full.close();
   await missing.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+console.log(`${tally.passed} passed, ${tally.failed} failed`);
+process.exit(tally.failed === 0 ? 0 : 1);
