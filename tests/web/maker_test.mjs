@@ -39,9 +39,22 @@ function makePhotos() {
     files[name] = path.join(work, `${name}.jpg`);
     execFileSync(convertTool, [...args, files[name]]);
   }
+  // The first photo as a camera held sideways stores it: its Exif says to turn it a quarter
+  // clockwise (orientation 6) to show it upright.
+  files.sideways = path.join(work, "sideways.jpg");
+  fs.writeFileSync(files.sideways, withOrientation(fs.readFileSync(files.first), 6));
   files.notPicture = path.join(work, "holiday.jpg");
   fs.writeFileSync(files.notPicture, "These are the notes of the holiday, not a photo.\n");
   return files;
+}
+
+// A JPEG with an Exif segment (APP1) after its start whose one entry is the Orientation tag.
+function withOrientation(jpeg, orientation) {
+  const tiff = Buffer.from([0x4d, 0x4d, 0, 0x2a, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation,
+                            0, 0, 0, 0, 0, 0]);
+  const body = Buffer.concat([Buffer.from("Exif\0\0", "latin1"), tiff]);
+  const length = Buffer.from([(body.length + 2) >> 8, (body.length + 2) & 0xff]);
+  return Buffer.concat([jpeg.subarray(0, 2), Buffer.from([0xff, 0xe1]), length, body, jpeg.subarray(2)]);
 }
 
 // Waits for the maker's preview of the latest pack; resolves to the store, its link and what
@@ -174,7 +187,7 @@ const cases = [
   ["a panorama: the preview, and the store downloaded plays natively as on the page", async (page, url, files) =>
     makeAndCheck(page, url, { panorama: true, files: files.panorama, folder: path.join(work, "panorama"),
                               what: "the panorama" })],
-  ["a file that is not a picture is said in one line, and what was chosen stays", async (page, url, files) => {
+  ["a file that is not a picture is said in one line, what was chosen stays, a sideways photo is upright", async (page, url, files) => {
     await page.goto(`${url}make.html`);
     await page.locator("#picture-1").setInputFiles(files.first);
     await page.locator("#picture-2").setInputFiles(files.notPicture);
@@ -182,6 +195,10 @@ const cases = [
     assert.equal(await page.locator("#problem").textContent(),
                  "picture 2: 'holiday.jpg' is not a picture this browser can read");
     assert.match(await page.locator(".slot[data-slot='0'] .slot-file").textContent(), /^first\.jpg \(1600x1200\)$/);
+    // A photo stored sideways is read upright.
+    await page.locator("#picture-1").setInputFiles(files.sideways);
+    await page.locator(".slot[data-slot='0'] .slot-file", { hasText: "sideways.jpg (1200x1600)" }).waitFor();
+    assert.equal(await page.locator("#status").textContent(), "Choose picture 2.");
     // The photo chosen then is packed with picture 1 as it was.
     await page.locator("#picture-2").setInputFiles(files.second);
     await waitForPreview(page);
