@@ -39,7 +39,7 @@
   let result = null; // the packer's last result, for the settings it was made with
   let storeLink = null; // the show's page with that store in its link
   let downloadUrl = null;
-  let packing = null; // the pack under way: { id }
+  let packing = null; // the pack under way: { id, mode, startedAt, sentAt }
   let packWanted = false; // whether the settings changed while one was under way
   let packs = 0;
   let timing = null; // the last pack's times, from the photos chosen to the preview drawn
@@ -327,13 +327,15 @@
     enable(share, linkable);
     shareLink.hidden = true;
     shared.textContent = "";
-    say(`The store is ${store.length.toLocaleString("en")} bytes.`);
     if (!linkable) {
       complain(`the store is ${store.length.toLocaleString("en")} bytes, over the ${kLinkLimit.toLocaleString("en")} a link can carry: download it instead`);
     }
+    // Once drawn: how long it took from the photos chosen (or the setting changed).
     requestAnimationFrame(() => {
-      const now = performance.now();
-      timing = { totalMs: now - from.startedAt, packMs: made.ms, readMs: from.sentAt - from.startedAt };
+      timing = { totalMs: performance.now() - from.startedAt, packMs: made.ms,
+                 readMs: from.sentAt - from.startedAt };
+      if (packing || result !== made) return;
+      say(`The store is ${store.length.toLocaleString("en")} bytes, made in ${(timing.totalMs / 1000).toFixed(1)} s.`);
       setState("ready");
     });
   }
