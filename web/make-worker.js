@@ -6,8 +6,10 @@
 
 importScripts("packer.js");
 
+// Once loaded, the page hears { type: "loaded" }, or { type: "unloaded", line } if it could not be.
 const loading = self.loadPacker(new URL(".", self.location.href).href);
-loading.catch(() => {});
+loading.then(() => self.postMessage({ type: "loaded" }),
+             (error) => self.postMessage({ type: "unloaded", line: String(error?.message ?? error) }));
 
 // A copy of a typed array with a buffer of its own, which the answer hands over without copying
 // the packer's whole memory.

@@ -131,6 +131,10 @@
   // The worker that packs; it loads the packer as soon as the page opens.
   const worker = new Worker("make-worker.js");
   worker.addEventListener("message", ({ data }) => {
+    if (data.type === "loaded" || data.type === "unloaded") {
+      document.body.dataset.packer = data.type;
+      return;
+    }
     if (!packing || data.id !== packing.id) return;
     if (data.type === "step") {
       say(data.line);

@@ -289,7 +289,8 @@ const cases = [
   }],
   ["two 12-megapixel JPEGs, from chosen to the preview shown", async (page, url, files) => {
     await page.goto(`${url}make.html`);
-    await page.waitForTimeout(2000); // the packer loaded, as it is while a person chooses
+    // The packer loaded, as it is while a person chooses.
+    await page.waitForFunction(() => document.body.dataset.packer === "loaded", null, { timeout: kPackTimeout });
     const started = Date.now();
     await page.locator("#picture-1").setInputFiles([files.large1, files.large2]);
     const made = await waitForPreview(page);

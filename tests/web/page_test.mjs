@@ -310,18 +310,26 @@ const cases = [
     assert.equal((await page.request.get(`${url}favicon.png`)).status(), 200, "a favicon");
     await page.setViewportSize({ width: 1024, height: 768 });
   }],
-  ["the player and the maker each stay within their size budget; the player loads no maker file", async (page, url) => {
-    const loaded = new Set();
-    const note = (request) => loaded.add(new URL(request.url()).pathname.replace(/^\/$/, "/index.html").slice(1));
-    page.on("request", note);
-    await page.goto(url);
-    await waitForRefreshes(page, 5);
-    page.off("request", note);
+  ["the player and the maker each stay within their size budget, and each loads only its own", async (page, url) => {
+    // What a page loads (its worker's too) until ready() resolves.
+    const loads = async (address, ready) => {
+      const loaded = new Set();
+      const note = (request) => loaded.add(new URL(request.url()).pathname.replace(/^\/$/, "/index.html").slice(1));
+      page.on("request", note);
+      await page.goto(address);
+      await ready();
+      page.off("request", note);
+      return [...loaded];
+    };
     const [player, maker] = kBudgets.map(([, , names]) => names);
-    // Posters are pictures the player shows before Play, left out of its budget.
-    const unbudgeted = [...loaded].filter((name) => !player.includes(name) && !name.endsWith(".png"));
-    assert.deepEqual(unbudgeted, [], "what the player loads is in its budget");
-    assert.deepEqual([...loaded].filter((name) => maker.includes(name)), [], "the player loads none of the maker");
+    const played = await loads(url, () => waitForRefreshes(page, 5));
+    const made = await loads(`${url}make.html`, () => page.waitForFunction(() => document.body.dataset.packer === "loaded"));
+    // Pictures (the posters, the favicon) are left out of the budgets.
+    for (const [what, loaded, names] of [["the player", played, player], ["the maker", made, maker]]) {
+      assert.deepEqual(loaded.filter((name) => !names.includes(name) && !name.endsWith(".png")), [],
+                       `what ${what} loads is in its budget`);
+    }
+    assert.deepEqual(played.filter((name) => maker.includes(name)), [], "the player loads none of the maker");
     const figures = [];
     for (const [what, budget, names] of kBudgets) {
       let total = 0;
