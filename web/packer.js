@@ -168,12 +168,12 @@
       if (!(rgba instanceof Uint8ClampedArray || rgba instanceof Uint8Array)) {
         throw new Error(`${name}: its pixels are a Uint8ClampedArray of RGBA, as ImageData gives them`);
       }
+      if (width >= 0 && height >= 0 && rgba.length !== width * height * 4) {
+        throw new Error(`${name}: ${rgba.length} bytes of RGBA for ${width}x${height} pixels, not ${width * height * 4}`);
+      }
       // The module checks the size against the packer's limit before it makes room for it.
       const room = module._uvra_pack_photo(index, count, width, height);
       if (room === 0) throw new Error(failure());
-      if (rgba.length !== width * height * 4) {
-        throw new Error(`${name}: ${rgba.length} bytes of RGBA for ${width}x${height} pixels, not ${width * height * 4}`);
-      }
       module.HEAPU8.set(rgba, room);
       if (!module._uvra_pack_fit(index, count, kFits[fit])) throw new Error(failure());
     }

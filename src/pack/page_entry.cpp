@@ -157,7 +157,11 @@ EMSCRIPTEN_KEEPALIVE int uvra_pack_fit(int index, int count, int fit) {
                                    uvra::kScreenHeight, static_cast<pack::Fit>(fit));
     return &made.outcome;
   });
-  return outcome->error ? 0 : 1;
+  if (outcome->error == nullptr) return 1;
+  // A photo that could not be fitted is let go at once.
+  if (validPhoto(index, count))
+    std::vector<uint8_t>().swap(photos.rgba[static_cast<size_t>(index)]);
+  return 0;
 }
 
 // Packs the fitted photos (count: 1, a panorama; 2, two pictures) with dithering dither (0 to 1)
