@@ -1,8 +1,8 @@
 // The maker (make.html) in a real browser: photos made by ImageMagick go in through its file
 // inputs, the preview shows both pictures as the store does, and the store it offers for
 // download plays natively to its end and gives, line by line, the trace the show's page gives of
-// it; the same for a panorama. A file that is not a picture is said in one line; the fit and the
-// dithering repack; Play and Share carry that very store in their link; the keyboard reaches
+// it; the same for a panorama. A file that is not a picture, and a photo the packer refuses, are
+// said in one line; the fit and the dithering repack; Play and Share carry that very store in their link; the keyboard reaches
 // every control; the page fits a phone and a wide screen. It reports how long two 12-megapixel
 // JPEGs take from being chosen to the preview shown.
 // Usage: node maker_test.mjs PAGE_FOLDER [NATIVE_UVRA DATA_DIR]
@@ -43,6 +43,9 @@ function makePhotos() {
   // clockwise (orientation 6) to show it upright.
   files.sideways = path.join(work, "sideways.jpg");
   fs.writeFileSync(files.sideways, withOrientation(fs.readFileSync(files.first), 6));
+  // A strip longer than the packer takes a picture, too thin for the browser to reduce.
+  files.strip = path.join(work, "strip.png");
+  execFileSync(convertTool, ["-size", "13000x2", "xc:teal", files.strip]);
   files.notPicture = path.join(work, "holiday.jpg");
   fs.writeFileSync(files.notPicture, "These are the notes of the holiday, not a photo.\n");
   return files;
@@ -207,6 +210,16 @@ const cases = [
     await page.locator("#problem").waitFor({ state: "visible" });
     assert.equal(await page.locator("#download").getAttribute("aria-disabled"), "false",
                  "the store made before is still offered");
+  }],
+  ["a photo the packer refuses is said in the packer's line", async (page, url, files) => {
+    await page.goto(`${url}make.html`);
+    await page.locator("input[name=mode][value=panorama]").check();
+    await page.locator("#panorama").setInputFiles(files.strip);
+    await page.locator("#problem").waitFor({ state: "visible", timeout: kPackTimeout });
+    assert.match(await page.locator("#problem").textContent(),
+                 /^the panorama: a picture of 13000x2 pixels, more than the packer takes \(at most 12000 pixels/);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "error");
+    assert.equal(await page.locator("#download").getAttribute("aria-disabled"), "true");
   }],
   ["two photos dropped on the page fill both; the fit and the dithering repack", async (page, url, files) => {
     await page.goto(`${url}make.html`);
