@@ -2,9 +2,9 @@
 // inputs, the preview shows both pictures as the store does, and the store it offers for
 // download plays natively to its end and gives, line by line, the trace the show's page gives of
 // it; the same for a panorama. A file that is not a picture, and a photo the packer refuses, are
-// said in one line; the fit and the dithering repack; Play and Share carry that very store in their link; the keyboard reaches
-// every control; the page fits a phone and a wide screen. It reports how long two 12-megapixel
-// JPEGs take from being chosen to the preview shown.
+// said in one line; the fit and the dithering repack; Play and Share carry that very store in
+// their link; the keyboard reaches every control; the page fits a phone and a wide screen. It
+// reports how long two 12-megapixel JPEGs take from being chosen to the preview shown.
 // Usage: node maker_test.mjs PAGE_FOLDER [NATIVE_UVRA DATA_DIR]
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
