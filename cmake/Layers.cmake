@@ -82,6 +82,16 @@ target_include_directories(uvra_host_shared PUBLIC ${UVRA_INCLUDE_ROOTS}/command
 # The ROM's character table, generated from the console font at build time, belongs to the PC.
 include(${PROJECT_SOURCE_DIR}/cmake/RomFont.cmake)
 
+# The packer's logic that builds for every host, the page's packer too (cmake/Web.cmake): fitting
+# a photo and splitting a panorama, the palette's rules over the quantiser's colours, the rate
+# control, the record coder, the store's layout and its check by the program's own loader. What
+# reads and writes files, decodes pictures and turns them upright, and libimagequant, are the
+# native packer's alone; the page decodes and turns photos itself, and quantises with image-q.
+set(UVRA_PACK_CODER_SOURCES ${PROJECT_SOURCE_DIR}/src/pack/record_encoder.cpp)
+set(UVRA_PACK_PORTABLE_SOURCES fit palette_maker photos remap shown_pictures store_layout)
+list(TRANSFORM UVRA_PACK_PORTABLE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/pack/)
+list(TRANSFORM UVRA_PACK_PORTABLE_SOURCES APPEND .cpp)
+
 if(EMSCRIPTEN)
   return()
 endif()
@@ -110,15 +120,15 @@ pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)  # one palette
 pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)            # which way up a photo is
 # Its record coder alone, which the painter also sizes its pictures with, without the photo
 # libraries.
-set(UVRA_PACK_CODER_SOURCES ${PROJECT_SOURCE_DIR}/src/pack/record_encoder.cpp)
 add_library(uvra_pack_coder STATIC ${UVRA_PACK_CODER_SOURCES})
 target_include_directories(uvra_pack_coder PUBLIC ${UVRA_INCLUDE_ROOTS}/pack)
 target_compile_options(uvra_pack_coder PRIVATE ${UVRA_WARNINGS})
 target_link_libraries(uvra_pack_coder PUBLIC uvra_program)
 file(GLOB UVRA_PACK_SOURCES CONFIGURE_DEPENDS src/pack/*.cpp)
 list(REMOVE_ITEM UVRA_PACK_SOURCES ${UVRA_PACK_CODER_SOURCES})
-# The entry of the show's module of the photo pipeline (uvra-pictures.so) is the module's alone.
-list(FILTER UVRA_PACK_SOURCES EXCLUDE REGEX "/module\\.cpp$")
+# The entry of the show's module of the photo pipeline (uvra-pictures.so) is the module's alone;
+# the page's entry, quantiser and resampler are the page's (cmake/Web.cmake).
+list(FILTER UVRA_PACK_SOURCES EXCLUDE REGEX "/(module|page_[a-z_]+)\\.cpp$")
 add_library(uvra_pack STATIC ${UVRA_PACK_SOURCES})
 target_compile_options(uvra_pack PRIVATE ${UVRA_WARNINGS})
 # The decoder's own code is the library's, not ours to keep free of warnings.

@@ -18,6 +18,51 @@ target_compile_options(uvra_pc PUBLIC -fexceptions)
 uvra_host_floor(uvra_web web)
 target_link_libraries(uvra_web PUBLIC uvra_host_shared)
 
+# The packer on the page (src/pack), which the "Make your own" page runs in a worker: the
+# packer's logic that builds for every host, with the record coder, the page's quantiser step
+# (image-q, through web/packer.js) and stb's resampler, the same code the native packer links from
+# Debian's libstb, compiled in from its header alone (only stb's own folder is searched, none of
+# this computer's other headers).
+find_path(UVRA_STB_INCLUDE_DIR stb_image_resize.h PATHS /usr/include/stb
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT UVRA_STB_INCLUDE_DIR)
+  message(FATAL_ERROR "stb_image_resize.h is missing: the page's packer builds with it. Install "
+                      "the libstb-dev package (scripts/setup does).")
+endif()
+add_library(uvra_pack STATIC ${UVRA_PACK_PORTABLE_SOURCES} ${UVRA_PACK_CODER_SOURCES}
+            src/pack/page_colours.cpp src/pack/page_stb_resize.cpp)
+target_include_directories(uvra_pack PUBLIC ${UVRA_INCLUDE_ROOTS}/pack)
+target_include_directories(uvra_pack SYSTEM PRIVATE ${UVRA_STB_INCLUDE_DIR})
+target_compile_options(uvra_pack PRIVATE ${UVRA_WARNINGS})
+# The resampler's own code is the library's, not ours to keep free of warnings.
+set_source_files_properties(src/pack/page_stb_resize.cpp PROPERTIES COMPILE_OPTIONS -w)
+target_link_libraries(uvra_pack PUBLIC uvra_program)
+# The packer's module, uvra-pack.js and uvra-pack.wasm beside the page: one instance serves every
+# pack, its memory growing with the photos it is given (each is held alone until fitted: two
+# 12-megapixel photos need some 100 MB) up to a gigabyte; it reads and writes no files
+# (-sFILESYSTEM=0: the store it checks is held in memory). It runs in a worker, and under Node.js
+# for its test and the bench; web/packer.js fetches it and hands it the quantiser's function.
+# Loaded as a module script (a module worker) it has no global of its own, so it leaves
+# createUvraPack on the global object there too.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/uvra_pack_post.js CONTENT
+     "if (!(typeof module === 'object' && module.exports)) globalThis.createUvraPack = createUvraPack;\n")
+add_executable(uvra_pack_module src/pack/page_entry.cpp)
+set_target_properties(uvra_pack_module PROPERTIES OUTPUT_NAME uvra-pack
+                                                  RUNTIME_OUTPUT_DIRECTORY ${UVRA_PAGE_DIR})
+target_compile_options(uvra_pack_module PRIVATE ${UVRA_WARNINGS})
+target_link_libraries(uvra_pack_module PRIVATE uvra_pack)
+target_link_options(uvra_pack_module PRIVATE
+  -fexceptions -O3
+  -sMODULARIZE -sEXPORT_NAME=createUvraPack -sENVIRONMENT=web,worker,node
+  -sFILESYSTEM=0 -sSUPPORT_ERRNO=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2
+  -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=1073741824
+  -sINCOMING_MODULE_JS_API=wasmBinary,findColours,print,printErr
+  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
+  -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAPU32
+  --extern-post-js ${CMAKE_BINARY_DIR}/uvra_pack_post.js)
+set_property(TARGET uvra_pack_module APPEND PROPERTY LINK_DEPENDS
+             ${CMAKE_BINARY_DIR}/uvra_pack_post.js)
+
 # The build of this project for this computer, which makes the tools, the store and the posters
 # (which the native show takes).
 find_program(UVRA_HOST_CC NAMES cc gcc clang REQUIRED)
@@ -78,9 +123,23 @@ target_link_options(uvra PRIVATE
 set_property(TARGET uvra APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/never_waits.txt)
 
 # The page's own files, and the store, the smallest installed icon (as its favicon) and the
-# posters where this project makes them.
-set(UVRA_PAGE_FILES page.css gallery.css gallery.js)
+# posters where this project makes them. The maker (make.html and its script, style and worker,
+# over the packer's packer.js) is a page of its own that the show's page only links to.
+set(UVRA_PAGE_FILES page.css gallery.css gallery.js make.html make.css make.js make-worker.js
+                    packer.js)
 set(UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/page.js)
+# The packer's quantiser, image-q, fetched by npm into the build as web/package-lock.json pins it.
+find_program(UVRA_NPM npm)
+add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/image-q.js
+                   COMMAND ${CMAKE_COMMAND} -DNPM=${UVRA_NPM} -DSOURCE=${PROJECT_SOURCE_DIR}/web
+                           -DDIR=${CMAKE_BINARY_DIR}/npm -DOUTPUT=${UVRA_PAGE_DIR}/image-q.js
+                           -P ${PROJECT_SOURCE_DIR}/cmake/PagePackages.cmake
+                   DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json
+                           ${PROJECT_SOURCE_DIR}/web/package-lock.json
+                           ${PROJECT_SOURCE_DIR}/cmake/PagePackages.cmake
+                   COMMENT "Fetching image-q, the page's packer's quantiser, with npm"
+                   VERBATIM)
+list(APPEND UVRA_PAGE_OUTPUTS ${UVRA_PAGE_DIR}/image-q.js)
 # The page's script, with the window's shaders and the CRT look's constants put in.
 add_custom_command(OUTPUT ${UVRA_PAGE_DIR}/page.js
                    COMMAND ${UVRA_HOST_LOOKS} ${CMAKE_BINARY_DIR}/looks.js
@@ -132,4 +191,4 @@ add_custom_target(uvra_page ALL
           -P ${PROJECT_SOURCE_DIR}/cmake/CopyStore.cmake
   COMMENT "Putting the page and the store beside the build in ${UVRA_PAGE_DIR}"
   VERBATIM)
-add_dependencies(uvra_page uvra_native_tools uvra)
+add_dependencies(uvra_page uvra_native_tools uvra uvra_pack_module)

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/shared/colour.h"
 #include "pack/error.h"
+#include "pack/palette_maker.h"
 #include "pack/png_reader.h"
 #include "pack/preview.h"
 #include "pack/record_encoder.h"
@@ -198,33 +200,116 @@ TEST(PackStoreTest, AStoreLoadsBackPixelForPixel) {
   EXPECT_NE(records.second[32 + 2], uvra::kRowLayout);
 }
 
-// The packer's check reads a store as the show does: a whole store gives both pictures, in
-// record 1's palette; one cut inside record 2 the run time's report. Either way the program's
-// palette is left as it was.
+// The packer's check reads a store as the show does, from its file (uvra-pack's staged store) or
+// from its bytes (the page's): a whole store gives both pictures, in record 1's palette; one cut
+// inside record 2 the run time's report. Either way the program's palette is left as it was.
 TEST(PackStoreTest, TheCheckLoadsAStoreAsTheShowDoes) {
   const PicturePair pictures = testPictures();
   const std::vector<uint8_t> store =
       pack::layOutStore(pack::encodePictures(pictures.first, pictures.second));
+  const std::span<const uint8_t> cut = std::span(store).first(store.size() - 1);
   scratch::Folder folder;
   scratch::writeBytes(folder / "whole.EXE", store);
-  scratch::writeBytes(folder / "cut.EXE", std::span(store).first(store.size() - 1));
-  uvra::PicturePalette.fill(7);
-
-  const pack::ShownPictures shown = pack::loadShownPictures(folder / "whole.EXE");
-  EXPECT_EQ(shown.first.pixels, pictures.first.pixels);
-  EXPECT_EQ(shown.second.pixels, pictures.second.pixels);
-  EXPECT_EQ(shown.first.palette, pictures.first.palette);
-  EXPECT_EQ(shown.second.palette, pictures.first.palette);
-  try {
-    (void)pack::loadShownPictures(folder / "cut.EXE");
-    ADD_FAILURE() << "a store cut short loads";
-  } catch (const pack::PackError& e) {
-    EXPECT_NE(std::string(e.what()).find("Runtime error 100 at 0001:0BC5"), std::string::npos)
-        << e.what();
+  scratch::writeBytes(folder / "cut.EXE", cut);
+  struct Case {
+    const char* name;
+    std::function<pack::ShownPictures(bool whole)> load;
+  };
+  const Case cases[] = {
+      {"from its file",
+       [&](bool whole) {
+         return pack::loadShownPictures(folder / (whole ? "whole.EXE" : "cut.EXE"));
+       }},
+      {"from its bytes",
+       [&](bool whole) { return pack::loadShownPictures(whole ? std::span(store) : cut); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uvra::PicturePalette.fill(7);
+    const pack::ShownPictures shown = c.load(true);
+    EXPECT_EQ(shown.first.pixels, pictures.first.pixels);
+    EXPECT_EQ(shown.second.pixels, pictures.second.pixels);
+    EXPECT_EQ(shown.first.palette, pictures.first.palette);
+    EXPECT_EQ(shown.second.palette, pictures.first.palette);
+    EXPECT_NO_THROW(pack::checkShown(shown, pictures.first, pictures.second));
+    try {
+      (void)c.load(false);
+      ADD_FAILURE() << "a store cut short loads";
+    } catch (const pack::PackError& e) {
+      EXPECT_NE(std::string(e.what()).find("Runtime error 100 at 0001:0BC5"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_TRUE(std::all_of(uvra::PicturePalette.begin(), uvra::PicturePalette.end(),
+                            [](uint8_t v) { return v == 7; }));
   }
-  EXPECT_TRUE(std::all_of(uvra::PicturePalette.begin(), uvra::PicturePalette.end(),
-                          [](uint8_t v) { return v == 7; }));
   uvra::PicturePalette.fill(0);
+}
+
+// The palette's rules hold whatever the quantiser answers (libimagequant natively, image-q on the
+// page): entry 0 black, entry 1 the title's dark grey, every component 6 bits, no colour twice,
+// no more entries than asked, the rest zero; each found colour at its nearest 6-bit level.
+TEST(PackPaletteRulesTest, HoldForAnyQuantisersAnswer) {
+  using pack::Rgb8;
+  std::vector<Rgb8> levels;  // every grey level as the screen shows it, as libimagequant gives
+  for (uint8_t v = 0; v < 64; ++v)
+    levels.push_back({pack::dacTo8Bit(v), pack::dacTo8Bit(v), pack::dacTo8Bit(v)});
+  std::vector<Rgb8> many;  // more colours, each its own in 6 bits, than any palette holds
+  for (uint8_t k = 0; k < 64; ++k) {
+    for (uint8_t j = 1; j <= 5; ++j)
+      many.push_back({pack::dacTo8Bit(k), pack::dacTo8Bit(8 * j), 77});
+  }
+  struct Case {
+    const char* name;
+    std::vector<Rgb8> found;
+    int colours;
+    std::vector<Rgb8> expected;  // the entries after black and the dark grey; empty: not checked
+    int entries;
+  };
+  const Case cases[] = {
+      {"nothing found", {}, 254, {}, 2},
+      {"black and the dark grey only", {{0, 0, 0}, {12, 12, 12}}, 254, {}, 2},
+      {"black's and the grey's neighbours in 8 bits",
+       {{1, 2, 1}, {13, 11, 12}, {255, 0, 0}},
+       254,
+       {{63, 0, 0}},
+       3},
+      {"8-bit values that are no multiple of 4",
+       {{130, 2, 255}, {129, 131, 253}, {3, 66, 250}},
+       254,
+       {{32, 0, 63}, {32, 32, 63}, {1, 16, 62}},
+       5},
+      {"the same colour twice, and twice in 6 bits",
+       {{199, 10, 10}, {199, 10, 10}, {198, 9, 10}},
+       254,
+       {{49, 2, 2}},
+       3},
+      {"every grey level as the screen shows it", levels, 254, {}, 64},
+      {"more colours than asked", many, 16, {}, 16},
+      {"more colours than a palette holds", many, 300, {}, pack::kMostColours},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pack::MadePalette made = pack::paletteFrom(c.found, c.colours);
+    ASSERT_EQ(made.entries, c.entries);
+    const auto entry = [&](int k) {
+      return Rgb8{made.palette[3 * static_cast<size_t>(k)],
+                  made.palette[3 * static_cast<size_t>(k) + 1],
+                  made.palette[3 * static_cast<size_t>(k) + 2]};
+    };
+    EXPECT_EQ(entry(0), (Rgb8{pack::kBlack6, pack::kBlack6, pack::kBlack6}));
+    EXPECT_EQ(entry(1), (Rgb8{pack::kDark6, pack::kDark6, pack::kDark6}));
+    for (int k = 0; k < 256; ++k) {
+      const Rgb8 e = entry(k);
+      if (k >= made.entries) {
+        EXPECT_EQ(e, (Rgb8{0, 0, 0})) << "unused entry " << k;
+        continue;
+      }
+      EXPECT_TRUE(e[0] < 64 && e[1] < 64 && e[2] < 64) << "entry " << k;
+      for (int j = 0; j < k; ++j) EXPECT_NE(entry(j), e) << "entries " << j << " and " << k;
+    }
+    for (size_t k = 0; k < c.expected.size(); ++k)
+      EXPECT_EQ(entry(static_cast<int>(k) + 2), c.expected[k]);
+  }
 }
 
 // A picture of 256 colours, no two neighbours alike: too many bytes for record 1.

@@ -61,7 +61,19 @@ std::array<WeighedPicture, 2> weighed(const RgbImage& first, const RgbImage& sec
            {&second, std::pow(10.0, kWeightPower * (decibels[1] - lighter) / 10)}}};
 }
 
+RgbImage columns(const RgbImage& from, int x, int width) {
+  RgbImage out = blackImage(width, from.height);
+  for (int y = 0; y < from.height; ++y)
+    std::copy_n(from.at(x, y), 3 * width, &out.rgb[3 * static_cast<size_t>(y * width)]);
+  return out;
+}
+
 }  // namespace
+
+PanoramaParts splitPanorama(const RgbImage& wide) {
+  return {columns(wide, 0, uvra::kScreenWidth),
+          columns(wide, uvra::kScreenWidth, wide.width - uvra::kScreenWidth)};
+}
 
 PackedPhotos packPhotos(const RgbImage& first, const RgbImage& second, float dither,
                         const TellStep& tellStep) {

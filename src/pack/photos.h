@@ -8,7 +8,7 @@
 
 #include "pack/png_reader.h"
 #include "pack/rgb_image.h"
-#include "pack/store_writer.h"
+#include "pack/store_layout.h"
 
 namespace pack {
 
@@ -16,6 +16,13 @@ namespace pack {
 inline constexpr int kSecondShownColumns = 194;
 // A panorama: picture 1's 320 columns, then picture 2's shown ones.
 inline constexpr int kPanoramaWidth = 320 + kSecondShownColumns;
+
+// A panorama fitted to kPanoramaWidth x 200, as the two pictures it is packed as.
+struct PanoramaParts {
+  RgbImage first;   // its left 320 columns
+  RgbImage second;  // the rest: picture 2's shown columns
+};
+[[nodiscard]] PanoramaParts splitPanorama(const RgbImage& wide);
 
 // Told each step of long work as it begins ("making the palette"), to show progress; may throw
 // to end the work there.

@@ -163,17 +163,8 @@ RgbImage readPicture(std::span<const uint8_t> bytes, const std::string& name) {
   }
   // The decoder finishes a picture whose file ends early in black; the user's file is refused.
   if (body.ranOut) throw PackError(name + kCutShort);
-  RgbImage image = blackImage(width, height);
-  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  for (size_t i = 0; i < count; ++i) {
-    const stbi_uc* p = pixels.get() + kChannels * i;
-    for (size_t c = 0; c < 3; ++c) {
-      // Over black: what shows of a half transparent pixel is that share of its colour.
-      image.rgb[3 * i + c] = static_cast<uint8_t>((p[c] * p[3] + 127) / 255);
-    }
-  }
   // A photo stored sideways is turned as its camera recorded, before anything is fitted to it.
-  return turnedUpright(std::move(image), exifOrientation(bytes));
+  return turnedUpright(overBlack(pixels.get(), width, height), exifOrientation(bytes));
 }
 
 RgbImage readPicture(const std::string& path) {

@@ -41,11 +41,6 @@ constexpr float kLargestDitheredError = 3 * 8.0f * 8.0f;
 // The share of a pixel's error that full dithering passes on; less than all keeps flat areas calm.
 constexpr float kDitherShare = 0.75f;
 
-// The 6-bit component nearest an 8-bit one as the DAC shows it.
-uint8_t sixBits(uint8_t eight) {
-  return static_cast<uint8_t>((eight * 63 + 127) / 255);
-}
-
 uint32_t sixBitKey(const uint8_t* six) {
   return uint32_t{six[0]} << 12 | uint32_t{six[1]} << 6 | six[2];
 }
@@ -98,7 +93,8 @@ std::vector<uint8_t> remap(const RgbImage& picture, const MadePalette& made, flo
       const uint8_t* p = picture.at(static_cast<int>(x), y);
       // A pixel the palette shows as well as the DAC can is shown so, and passes no error on:
       // flat areas stay flat, and what they inherited dies out at their edge.
-      const std::array<uint8_t, 3> six{sixBits(p[0]), sixBits(p[1]), sixBits(p[2])};
+      const std::array<uint8_t, 3> six{nearestDacLevel(p[0]), nearestDacLevel(p[1]),
+                                       nearestDacLevel(p[2])};
       if (const auto hit = exact.find(sixBitKey(six.data())); hit != exact.end()) {
         indices[static_cast<size_t>(y) * width + x] = hit->second;
         continue;

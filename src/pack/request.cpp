@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "pack/error.h"
 #include "pack/picture_reader.h"
 #include "pack/png_reader.h"
-#include "pack/store_writer.h"
+#include "pack/store_layout.h"
 #include "video/screens.h"
 
 namespace pack {
@@ -30,13 +31,6 @@ bool isScreenIndexedPng(std::span<const uint8_t> bytes) {
 
 bool blackAtZero(const Palette6& palette) {
   return palette[0] == 0 && palette[1] == 0 && palette[2] == 0;
-}
-
-RgbImage columns(const RgbImage& from, int x, int width) {
-  RgbImage out = blackImage(width, from.height);
-  for (int y = 0; y < from.height; ++y)
-    std::copy_n(from.at(x, y), 3 * width, &out.rgb[3 * static_cast<size_t>(y * width)]);
-  return out;
 }
 
 // The two pictures coded in their own palette, or nothing when they should get a made one.
@@ -94,9 +88,9 @@ PackOutcome packRequest(const PackRequest& request) {
     return fitTo(picture, width, uvra::kScreenHeight, request.fit);
   };
   if (request.panorama) {
-    const RgbImage wide = read(0, kPanoramaWidth);
-    outcome.firstInput = columns(wide, 0, uvra::kScreenWidth);
-    outcome.secondInput = columns(wide, uvra::kScreenWidth, kSecondShownColumns);
+    PanoramaParts parts = splitPanorama(read(0, kPanoramaWidth));
+    outcome.firstInput = std::move(parts.first);
+    outcome.secondInput = std::move(parts.second);
   } else {
     outcome.firstInput = read(0, uvra::kScreenWidth);
     outcome.secondInput = read(1, uvra::kScreenWidth);

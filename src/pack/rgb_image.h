@@ -21,4 +21,17 @@ struct RgbImage {
   return {width, height, std::vector<uint8_t>(3 * static_cast<size_t>(width) * height, 0)};
 }
 
+// width x height pixels of 8-bit red, green, blue and alpha, row by row, as seen over black: what
+// shows of a half transparent pixel is that share of its colour.
+[[nodiscard]] inline RgbImage overBlack(const uint8_t* rgba, int width, int height) {
+  RgbImage image = blackImage(width, height);
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = rgba + 4 * i;
+    for (size_t c = 0; c < 3; ++c)
+      image.rgb[3 * i + c] = static_cast<uint8_t>((p[c] * p[3] + 127) / 255);
+  }
+  return image;
+}
+
 }  // namespace pack

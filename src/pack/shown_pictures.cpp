@@ -1,8 +1,11 @@
 #include "pack/shown_pictures.h"
 
-#include <optional>
+#include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "pack/error.h"
+#include "pack/remap.h"
 #include "pc/machine.h"
 #include "picture/loader.h"
 #include "picture/store_format.h"
@@ -10,6 +13,9 @@
 
 namespace pack {
 namespace {
+
+// The name the show opens its store by.
+constexpr const char* kStoreName = "UVRA.EXE";
 
 // A screen from the run time's heap, as the show's screens are; a fresh PC's memory is zeros.
 uvra::Screen heapScreen(pc::Machine& machine) {
@@ -23,12 +29,13 @@ std::vector<uint8_t> pixelsOf(uvra::Screen screen) {
   return {bytes, bytes + uvra::kScreenBytes};
 }
 
-}  // namespace
-
-ShownPictures loadShownPictures(const std::string& path) {
+// Loads the store the PC's files give as name, once prepare has set them up.
+ShownPictures loadNamed(const std::string& name,
+                        const std::function<void(pc::DosFiles&)>& prepare) {
   pc::MachineConfig config;
   config.echoConsole = false;
   pc::Machine machine(config);
+  prepare(machine.files());
   const uvra::Screen first = heapScreen(machine);
   const uvra::Screen second = heapScreen(machine);
   // The loader writes the program's PicturePalette: it starts from zeros, as at the show's
@@ -37,8 +44,8 @@ ShownPictures loadShownPictures(const std::string& path) {
   uvra::PicturePalette.fill(0);
   ShownPictures shown;
   const int code = machine.run([&] {
-    uvra::LoadPicture(path, uvra::kFirstRecordOffset, first);
-    uvra::LoadPicture(path, uvra::kSecondRecordOffset, second);
+    uvra::LoadPicture(name, uvra::kFirstRecordOffset, first);
+    uvra::LoadPicture(name, uvra::kSecondRecordOffset, second);
     shown.first = {pixelsOf(first), uvra::PicturePalette};
     shown.second = {pixelsOf(second), uvra::PicturePalette};
   });
@@ -49,6 +56,46 @@ ShownPictures loadShownPictures(const std::string& path) {
     throw PackError("the show cannot load the store (" + report + "); nothing written");
   }
   return shown;
+}
+
+std::string decibels(double value) {
+  if (std::isinf(value)) return "exact";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f dB", value);
+  return text;
+}
+
+// The PSNR of what the store shows against the picture it was made from.
+std::string quality(const std::optional<RgbImage>& input, const IndexedPicture& shown) {
+  if (!input) return "exact";
+  return decibels(psnr(*input, shown.pixels, uvra::kScreenWidth, shown.palette));
+}
+
+}  // namespace
+
+ShownPictures loadShownPictures(const std::string& path) {
+  return loadNamed(path, [](pc::DosFiles&) {});
+}
+
+ShownPictures loadShownPictures(std::span<const uint8_t> store) {
+  return loadNamed(kStoreName, [&](pc::DosFiles& files) {
+    files.hold(kStoreName, store);
+    files.serveOnlyHeld();
+  });
+}
+
+void checkShown(const ShownPictures& shown, const IndexedPicture& first,
+                const IndexedPicture& second) {
+  if (shown.first.pixels != first.pixels || shown.first.palette != first.palette ||
+      shown.second.pixels != second.pixels) {
+    throw PackError("the store does not decode to the pictures; nothing written");
+  }
+}
+
+std::string qualityLine(const std::optional<RgbImage>& firstInput,
+                        const std::optional<RgbImage>& secondInput, const ShownPictures& shown) {
+  return "PSNR against the input: picture 1 " + quality(firstInput, shown.first) + ", picture 2 " +
+         quality(secondInput, shown.second);
 }
 
 }  // namespace pack

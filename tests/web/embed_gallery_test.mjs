@@ -276,8 +276,13 @@ page.on("pageerror", (error) => errors.push(error.message));
 
 const tally = { passed: 0, failed: 0 };
 try {
-  await runCases(cases, [page, full.url], tally, errors);
-  await runCases(ownCases, [full.url], tally);
+  await runCases(cases, async (run) => {
+    errors.length = 0;
+    const note = await run(page, full.url);
+    if (errors.length > 0) throw new Error(`the page raised: ${errors.join("; ")}`);
+    return note;
+  }, tally);
+  await runCases(ownCases, (run) => run(full.url), tally);
 } finally {
   await browser.close();
   await full.close();

@@ -122,14 +122,16 @@ export async function waitForRefreshes(page, count, timeout = 30_000) {
                              from + count, { timeout });
 }
 
-// The native program's trace lines for its options (an array of --option value pairs), playing
-// the store in dataFolder.
-export function nativeTrace(uvra, dataFolder, args) {
+// The native program's trace lines when it plays the store in folder data with its options (an
+// array of --option value pairs); a run that does not end with exit code 0 throws.
+export function traceNatively(uvra, data, args) {
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "uvra-trace-")), "trace.jsonl");
-  execFileSync(uvra, ["--headless", "--data", dataFolder, "--trace", file, ...args]);
-  const lines = fs.readFileSync(file, "utf8").split("\n").filter((l) => l !== "");
-  fs.rmSync(path.dirname(file), { recursive: true, force: true });
-  return lines;
+  try {
+    execFileSync(uvra, ["--headless", "--data", data, "--trace", file, ...args]);
+    return fs.readFileSync(file, "utf8").split("\n").filter((l) => l !== "");
+  } finally {
+    fs.rmSync(path.dirname(file), { recursive: true, force: true });
+  }
 }
 
 // The same options as the page's query says them (keys "1500:f1,9000" as --key entries).
@@ -174,21 +176,18 @@ export async function waitForExit(page, code) {
   return page.locator("#exit-text").textContent();
 }
 
-// Runs a browser test's cases, each [name, run]: run(...args) resolves to a note or nothing, and
-// a case passes unless it throws or, where errors is given (the array a page's "pageerror" fills),
-// the page raised an error meanwhile. Prints "ok - NAME (note)" or "not ok - NAME" and the error,
-// and counts into tally ({ passed, failed }).
-export async function runCases(cases, args, tally, errors = null) {
+// Runs each [name, run] of cases through call(run), which resolves to a note or nothing, and
+// prints "ok - NAME (NOTE)" or "not ok - NAME" with what failed; counts them into tally.
+export async function runCases(cases, call, tally = { passed: 0, failed: 0 }) {
   for (const [name, run] of cases) {
     try {
-      const note = await run(...args);
-      if (errors && errors.length > 0) throw new Error(`the page raised: ${errors.join("; ")}`);
+      const note = await call(run);
       tally.passed += 1;
       console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
     } catch (error) {
       tally.failed += 1;
-      if (errors) errors.length = 0;
       console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
     }
   }
+  return tally;
 }

@@ -2,7 +2,7 @@
 // exit code 0, Ctrl+Break and the page's Stop with 255, and a missing store with the run time's
 // error report; its link replays the show, its trace equals the native program's line by line,
 // a tap plays the closing, a failed download is said, the timeline reaches a refresh exactly, the
-// gallery plays each kind, and the whole page stays within its size.
+// gallery plays each kind, and the player and the maker each stay within their size.
 // Usage: node page_test.mjs PAGE_FOLDER [NATIVE_UVRA DATA_DIR] (the folder the web preset makes;
 // the native program and the folder with its store, for the comparisons with it).
 import assert from "node:assert/strict";
@@ -11,10 +11,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import {
-  assertSameTrace, headlessTrace, launchChromium, nativeArgs, nativeTrace as nativeTraceOf, serve,
-  waitForExit, waitForRefreshes,
-} from "./harness.mjs";
+import { assertSameTrace, headlessTrace, launchChromium, nativeArgs, runCases, serve,
+         traceNatively, waitForExit, waitForRefreshes } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
 const kPanRefreshes = 30; // refreshes between the two looks at the pan
@@ -22,10 +20,14 @@ const kTitlePixels = 100; // bright pixels that show the title has come
 const kPicturePixels = 20_000; // pixels not black that show a picture is on the display
 const kHiddenLookMs = 500; // how long a hidden page is watched for refreshes that must not come
 
-const kBudgetBytes = 120 * 1024; // the player page, store included, gzipped
-// The player page: index.html and all it loads before Play (the posters, the gallery's and the
-// embed's pages are not among them).
-const kPlayerFiles = ["index.html", "page.css", "page.js", "uvra.js", "uvra.wasm", kStore, "favicon.png"];
+// Each page's files and the most they may come to, gzipped: the player (index.html and what it
+// loads before Play, the store included, posters aside) and the maker (make.html and all it
+// loads: its worker, the packer, the packer's module and the palette's quantiser).
+const kBudgets = [
+  ["the player", 120 * 1024, ["index.html", "page.css", "page.js", "uvra.js", "uvra.wasm", kStore, "favicon.png"]],
+  ["the maker", 400 * 1024, ["make.html", "make.css", "make.js", "make-worker.js", "packer.js", "uvra-pack.js",
+                             "uvra-pack.wasm", "image-q.js"]],
+];
 const kSeeds = [1, 2, 3];
 const kKeyScript = "1500:f1,9000";
 
@@ -36,8 +38,8 @@ const hasStore = fs.existsSync(path.join(pageFolder, kStore));
 const hasNative = Boolean(nativeUvra && fs.existsSync(nativeUvra) && dataFolder &&
                           fs.existsSync(path.join(dataFolder, kStore)));
 
-// The native program's trace lines for its options, with the build's store.
-const nativeTrace = (args) => nativeTraceOf(nativeUvra, dataFolder, args);
+// The native program's trace lines for its options (an array of --option value pairs).
+const nativeTrace = (args) => traceNatively(nativeUvra, dataFolder, args);
 
 // Plays address on page up to refresh held, and resolves to what the canvas shows then: its
 // size, its RGBA bytes, the renderer of its WebGL2 (null for the 2D canvas), the look it drew and
@@ -299,13 +301,38 @@ const cases = [
     assert.equal((await page.request.get(`${url}favicon.png`)).status(), 200, "a favicon");
     await page.setViewportSize({ width: 1024, height: 768 });
   }],
-  ["the player page stays under its size budget, gzipped", async () => {
-    let total = 0;
-    for (const name of kPlayerFiles.filter((f) => fs.existsSync(path.join(pageFolder, f)))) {
-      total += zlib.gzipSync(fs.readFileSync(path.join(pageFolder, name)), { level: 9 }).length;
+  ["the player and the maker each stay within their size budget, and each loads only its own", async (page, url) => {
+    // What a page loads (its worker's too) until ready() resolves.
+    const loads = async (address, ready) => {
+      const loaded = new Set();
+      const note = (request) => loaded.add(new URL(request.url()).pathname.replace(/^\/$/, "/index.html").slice(1));
+      page.on("request", note);
+      await page.goto(address);
+      await ready();
+      page.off("request", note);
+      return [...loaded];
+    };
+    const [player, maker] = kBudgets.map(([, , names]) => names);
+    const played = await loads(url, () => waitForRefreshes(page, 5));
+    const made = await loads(`${url}make.html`, () => page.waitForFunction(() => document.body.dataset.packer === "loaded"));
+    // Pictures (the posters, the favicon) are left out of the budgets.
+    for (const [what, loaded, names] of [["the player", played, player], ["the maker", made, maker]]) {
+      assert.deepEqual(loaded.filter((name) => !names.includes(name) && !name.endsWith(".png")), [],
+                       `what ${what} loads is in its budget`);
     }
-    assert.ok(total <= kBudgetBytes, `${total} bytes gzipped, over ${kBudgetBytes}`);
-    return `${(total / 1024).toFixed(1)} KB gzipped`;
+    assert.deepEqual(played.filter((name) => maker.includes(name)), [], "the player loads none of the maker");
+    const figures = [];
+    for (const [what, budget, names] of kBudgets) {
+      let total = 0;
+      for (const name of names.filter((n) => n !== kStore || hasStore)) {
+        const file = path.join(pageFolder, name);
+        assert.ok(fs.existsSync(file), `${what}: ${name} is in the page folder`);
+        total += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+      }
+      assert.ok(total <= budget, `${what}: ${total} bytes gzipped, over ${budget}`);
+      figures.push(`${what} ${(total / 1024).toFixed(1)} KB of ${budget / 1024} KB gzipped`);
+    }
+    return figures.join(", ");
   }],
 ];
 
@@ -363,35 +390,19 @@ const page = browser.context.pages()[0] ?? (await browser.context.newPage());
 const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 
-let passed = 0;
-let failed = 0;
+const tally = { passed: 0, failed: 0 };
 try {
-  for (const [name, run] of cases) {
-    try {
-      const note = await run(page, full.url, missing.url);
-      assert.deepEqual(errors, [], "the page raised no error");
-      passed += 1;
-      console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
-    } catch (error) {
-      failed += 1;
-      errors.length = 0;
-      console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
-    }
-  }
-  for (const [name, run] of ownCases) {
-    try {
-      const note = await run(browser, full.url);
-      passed += 1;
-      console.log(`ok - ${name}${note ? ` (${note})` : ""}`);
-    } catch (error) {
-      failed += 1;
-      console.log(`not ok - ${name}\n  ${String(error.stack ?? error).replaceAll("\n", "\n  ")}`);
-    }
-  }
+  await runCases(cases, async (run) => {
+    errors.length = 0;
+    const note = await run(page, full.url, missing.url);
+    assert.deepEqual(errors, [], "the page raised no error");
+    return note;
+  }, tally);
+  await runCases(ownCases, (run) => run(browser, full.url), tally);
 } finally {
   await browser.close();
   await full.close();
   await missing.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+console.log(`${tally.passed} passed, ${tally.failed} failed`);
+process.exit(tally.failed === 0 ? 0 : 1);

@@ -12,7 +12,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-  assertSameTrace, headlessTrace, launchChromium, nativeArgs, nativeTrace, serve, waitForExit,
+  assertSameTrace, headlessTrace, launchChromium, nativeArgs, traceNatively, serve, waitForExit,
 } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
@@ -94,7 +94,7 @@ async function shared(page) {
 const cases = [
   ["?store= (this server's, another's by CORS) and #store= play native's show, every parameter", async (page) => {
     for (const query of kQueries) {
-      const native = nativeTrace(nativeUvra, nativeFolder["mine.exe"], nativeArgs(query));
+      const native = traceNatively(nativeUvra, nativeFolder["mine.exe"], nativeArgs(query));
       assertSameTrace(await headlessTrace(page, site.url, `store=mine.exe&${query}`), native, `?store= ${query}`);
       assertSameTrace(await headlessTrace(page, site.url, `store=${other.url}mine.exe&${query}`), native,
                       `?store= of another server ${query}`);
@@ -104,7 +104,7 @@ const cases = [
   }],
   ["at= and heap= work with either form: the refresh held and the heap's error are native's", async (page) => {
     const held = 400;
-    const crcs = new Map(nativeTrace(nativeUvra, nativeFolder["mine.exe"], ["--seed", "3"])
+    const crcs = new Map(traceNatively(nativeUvra, nativeFolder["mine.exe"], ["--seed", "3"])
       .map((l) => JSON.parse(l)).filter((e) => e.op === "Refresh").map((e) => [e.n, e.crc32]));
     const short = nativeEnd("mine.exe", ["--heap", "50000"]);
     assert.notEqual(short.code, 0, "a heap too small for the pictures");
@@ -139,7 +139,7 @@ const cases = [
       else assert.equal(link.hash, store);
       const replayed = await headlessTrace(page, link.origin + link.pathname, link.search.slice(1), link.hash);
       const played = new URLSearchParams(link.search);
-      assertSameTrace(replayed, nativeTrace(nativeUvra, nativeFolder["mine.exe"], nativeArgs(played)),
+      assertSameTrace(replayed, traceNatively(nativeUvra, nativeFolder["mine.exe"], nativeArgs(played)),
                       `the link of ${store.slice(0, 20)}`);
     }
   }],
@@ -169,7 +169,7 @@ const cases = [
     }
     const replayed = await headlessTrace(page, link.origin + link.pathname, link.search.slice(1), link.hash);
     assertSameTrace(replayed, played, "Share's link against the show played");
-    assertSameTrace(replayed, nativeTrace(nativeUvra, nativeFolder["mine.exe"], nativeArgs(link.search)),
+    assertSameTrace(replayed, traceNatively(nativeUvra, nativeFolder["mine.exe"], nativeArgs(link.search)),
                     "Share's link against native");
     // Where the clipboard can't be written, a prompt holds the link and says its length.
     await page.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error("no clipboard")); });
