@@ -281,7 +281,9 @@ TEST(PaintFiles, TheStretchingRevealsShowNoFlatScreen) {
     const std::size_t share = line.find(own);
     ASSERT_NE(share, std::string::npos) << line;
     EXPECT_LE(std::stod(line.substr(share + own.size())), 5.0) << line;
-    if (kind != "kind 9:") EXPECT_NE(line.find(" ok;"), std::string::npos) << line;
+    if (kind != "kind 9:") {
+      EXPECT_NE(line.find(" ok;"), std::string::npos) << line;
+    }
   }
 }
 
