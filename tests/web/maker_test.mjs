@@ -134,7 +134,7 @@ async function assertPreview(page) {
 }
 
 // Makes a store from the photos on the maker at url, downloads it into folder, and checks it
-// against its link and natively.
+// against its link and natively, played from the download and from the link.
 async function makeAndCheck(page, url, { panorama, files, folder, what }) {
   await page.goto(`${url}make.html`);
   if (panorama) {
@@ -152,6 +152,10 @@ async function makeAndCheck(page, url, { panorama, files, folder, what }) {
   assert.equal(await page.locator("#play").getAttribute("href"), made.link, "Play opens the link");
   if (!hasNative) return "not against native: no native uvra";
   await assertPlaysAsNative(page, folder, what);
+  // The link itself, the store in its fragment, plays the same show on the maker's own server.
+  const link = new URL(made.link);
+  assertSameTrace(await headlessTrace(page, link.origin + link.pathname, kQuery, link.hash),
+                  traceNatively(nativeUvra, folder, nativeArgs(kQuery)), `${what}, by its link`);
   return `${store.length} bytes`;
 }
 
