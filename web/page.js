@@ -64,6 +64,7 @@
   let session = null;
   let seekWanted = null; // a refresh to seek to once the seek under way is done
   let timelineShownAt = -Infinity; // when the timeline's slider and clock last caught up
+  let timelineFocused = false; // whether the focus is within the timeline, which then shows
 
   // The page's side of one module's run: the keys waiting for the show, the refresh it last
   // handed over, the pause, and its end.
@@ -413,8 +414,8 @@
     if (!session || number <= session.seen) return;
     session.seen = number;
     const now = performance.now();
-    if (now - timelineShownAt >= 1000 || document.body.classList.contains("near") ||
-        timeline.matches(":focus-within")) {
+    if (now - timelineShownAt >= 1000 || timelineFocused ||
+        document.body.classList.contains("near")) {
       showTimeline(now);
     }
   }
@@ -528,7 +529,13 @@
   const near = (y) => {
     if (document.body.classList.toggle("near", y > window.innerHeight - 96)) showTimeline();
   };
-  timeline.addEventListener("focusin", () => showTimeline());
+  timeline.addEventListener("focusin", () => {
+    timelineFocused = true;
+    showTimeline();
+  });
+  timeline.addEventListener("focusout", () => {
+    timelineFocused = false;
+  });
   window.addEventListener("pointermove", (event) => near(event.clientY));
   window.addEventListener("pointerdown", (event) => near(event.clientY));
 
