@@ -420,9 +420,12 @@
     }
   }
 
+  // Tells the timeline the refreshes seen since it was last told, if any: a seek's moment, which
+  // the timeline shows once reached, stays until the play goes on past what was seen.
   function showTimeline(now = performance.now()) {
-    if (!session?.seen || !show) return;
     timelineShownAt = now;
+    if (!session?.seen || !show || session.seen === session.told) return;
+    session.told = session.seen;
     seek.max = String(session.seen);
     if (!seekWanted && !show.holdAt) seek.value = String(session.seen);
     clock.textContent = `${((session.seen * show.refreshUs) / 1e6).toFixed(2)} s · refresh ${seek.value}`;
