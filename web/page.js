@@ -43,6 +43,7 @@
   const traceLink = $("trace");
   const seek = $("seek");
   const clock = $("clock");
+  const timeline = $("timeline");
   const phases = $("phases");
   const poster = $("poster");
   const playButton = $("play");
@@ -74,6 +75,8 @@
   // The play the timeline belongs to: its settings, the refreshes seen, where its phases end.
   let session = null;
   let seekWanted = null; // a refresh to seek to once the seek under way is done
+  let timelineShownAt = -Infinity; // when the timeline's slider and clock last caught up
+  let timelineFocused = false; // whether the focus is within the timeline, which then shows
 
   // The page's side of one module's run: the keys waiting for the show, the refresh it last
   // handed over, the pause, and its end.
@@ -229,13 +232,18 @@
   }
 
   function askDraw() {
+    if (painter.atOnce) {
+      draw();
+      return;
+    }
     if (drawPending) return;
     drawPending = true;
     requestAnimationFrame(draw);
   }
 
   // The animation frame after a new refresh came draws the latest one; a hidden page gets
-  // none, and draws nothing.
+  // none, and draws nothing. A painter that draws at once puts each refresh on the canvas as it
+  // comes, and the browser shows the latest at its next frame.
   function draw() {
     drawPending = false;
     if (show && show.fresh) {
@@ -502,13 +510,29 @@
     return url.href;
   }
 
-  // The timeline: the refreshes seen so far in this play, and where its phases ended.
+  // The timeline: the refreshes seen so far in this play, and where its phases ended. Its
+  // slider and clock follow each refresh while the timeline shows (near the bottom, or focused);
+  // unseen, they catch up once a second and whenever it comes into view, since their layout and
+  // paint each refresh would cost the page more than drawing the picture.
   function noteRefresh(number) {
     if (!session || number <= session.seen) return;
     session.seen = number;
-    seek.max = String(number);
-    if (!seekWanted && show && !show.holdAt) seek.value = String(number);
-    clock.textContent = `${((number * show.refreshUs) / 1e6).toFixed(2)} s · refresh ${seek.value}`;
+    const now = performance.now();
+    if (now - timelineShownAt >= 1000 || timelineFocused ||
+        document.body.classList.contains("near")) {
+      showTimeline(now);
+    }
+  }
+
+  // Tells the timeline the refreshes seen since it was last told, if any: a seek's moment, which
+  // the timeline shows once reached, stays until the play goes on past what was seen.
+  function showTimeline(now = performance.now()) {
+    timelineShownAt = now;
+    if (!session?.seen || !show || session.seen === session.told) return;
+    session.told = session.seen;
+    seek.max = String(session.seen);
+    if (!seekWanted && !show.holdAt) seek.value = String(session.seen);
+    clock.textContent = `${((session.seen * show.refreshUs) / 1e6).toFixed(2)} s · refresh ${seek.value}`;
   }
 
   const kPhaseNames = {
@@ -609,7 +633,16 @@
     stage.focus();
     updateControls();
   });
-  const near = (y) => document.body.classList.toggle("near", y > window.innerHeight - 96);
+  const near = (y) => {
+    if (document.body.classList.toggle("near", y > window.innerHeight - 96)) showTimeline();
+  };
+  timeline.addEventListener("focusin", () => {
+    timelineFocused = true;
+    showTimeline();
+  });
+  timeline.addEventListener("focusout", () => {
+    timelineFocused = false;
+  });
   window.addEventListener("pointermove", (event) => near(event.clientY));
   window.addEventListener("pointerdown", (event) => near(event.clientY));
 
@@ -691,11 +724,21 @@
   };
   Object.defineProperty(window, "uvraTrace", { get: () => session?.trace ?? [] });
 
-  // The 2D canvas: the RGBA bytes as they are, 320 x 200, scaled by CSS.
+  // The 2D canvas: the RGBA bytes as they are, 320 x 200, scaled by CSS. Where the browser can
+  // hand the canvas over to an OffscreenCanvas, each refresh goes onto that as it comes and the
+  // browser's compositor takes the latest at each of its frames by itself: the page asks for no
+  // animation frame, so it has no style, layout, paint or commit of its own to do each frame.
   function canvasPainter(canvas) {
-    const context = canvas.getContext("2d", { alpha: false });
+    let offscreen = null;
+    try {
+      offscreen = canvas.transferControlToOffscreen?.() ?? null;
+    } catch {
+      offscreen = null; // the canvas has a context already
+    }
+    const context = (offscreen ?? canvas).getContext("2d", { alpha: false });
     return {
       gl: false,
+      atOnce: offscreen !== null, // draws each refresh as it comes, not at an animation frame
       resize() {},
       draw(image) {
         context.putImageData(image, 0, 0);
@@ -809,6 +852,7 @@
 
     return {
       gl: true,
+      atOnce: false,
       resize(width, height) {
         if (box.width === width && box.height === height) return;
         box = { width, height };

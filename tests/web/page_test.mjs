@@ -69,8 +69,7 @@ const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width &&
 // "bright") or not black (kind "lit").
 async function waitForLight(page, kind, least) {
   await page.waitForFunction(([k, n]) => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const data = window.uvraPage.picture().data;
     let count = 0;
     for (let i = 0; i < data.length; i += 4) {
       const sum = data[i] + data[i + 1] + data[i + 2];

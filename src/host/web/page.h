@@ -43,10 +43,10 @@ struct RefreshInfo {
   uint32_t crc = 0;
 };
 
-// Hands the page a finished refresh, 320 x 200 pixels as R, G, B, A bytes, for its next
-// animation frame; unchanged says that it looks as the one before, which the page then need not
-// draw again. The page reads the pixels in place while the show waits, so they must stay where
-// they are and unchanged until the next call.
+// Hands the page a finished refresh, 320 x 200 pixels as R, G, B, A bytes, which the browser
+// shows at its next frame; unchanged says that it looks as the one before, which the page then
+// need not draw again. The page reads the pixels in place while the show waits, so they must stay
+// where they are and unchanged until the next call.
 void present(std::span<const uint32_t> rgba, bool unchanged, const RefreshInfo& info);
 
 // Whether the page draws the picture itself from its colour indices and palette (WebGL2, with
