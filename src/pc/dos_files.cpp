@@ -130,6 +130,17 @@ DosFiles::Read DosFiles::read(uint16_t handle, uint8_t* into, uint32_t count) {
     file->position += n;
     return {n, DosError::None};
   }
+  if (count <= file->end - file->next) {
+    // All of it read ahead already, as most small reads are: a byte at a time is common.
+    const uint8_t* ahead = file->ahead.get() + file->next;
+    if (count == 1) {
+      *into = *ahead;
+    } else {
+      std::memcpy(into, ahead, count);
+    }
+    file->next += count;
+    return {count, DosError::None};
+  }
   uint32_t done = 0;
   while (done < count) {
     if (file->next == file->end) {

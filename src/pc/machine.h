@@ -111,7 +111,7 @@ class Machine {
   void chargeSpin(uint32_t passes) { advance(config_.speed.spinPassPs * passes); }
   // A DOS file read of bytes, at the disk's sustained rate.
   void chargeDiskRead(uint32_t bytes) {
-    advance(uint64_t{bytes} * kPsPerSecond / config_.speed.diskBytesPerSecond);
+    advance(bytes == 1 ? diskByteReadPs_ : diskReadPs(bytes));
   }
   // The picture decoder's work for runs and the pixels it wrote.
   void chargeDecoding(uint32_t runs, uint32_t pixels) {
@@ -165,7 +165,14 @@ class Machine {
   void handOver(const Frame& frame);
   void scheduleNextEvent();
 
+  [[nodiscard]] Picoseconds diskReadPs(uint32_t bytes) const {
+    return uint64_t{bytes} * kPsPerSecond / config_.speed.diskBytesPerSecond;
+  }
+
   MachineConfig config_;
+  // A read of one byte, as a program reading a byte at a time makes hundreds of: its charge
+  // worked out once, not divided out each time.
+  Picoseconds diskByteReadPs_ = diskReadPs(1);
   Memory memory_;
   Vga vga_;
   Keyboard keyboard_;
