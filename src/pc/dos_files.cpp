@@ -84,7 +84,7 @@ DosFiles::Opened DosFiles::open(const std::string& name) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   *free = OpenFile{
-      .open = true, .fd = fd, .ahead = std::make_unique_for_overwrite<uint8_t[]>(kReadAheadBytes)};
+      .open = true, .fd = fd, .ahead = std::unique_ptr<uint8_t[]>(new uint8_t[kReadAheadBytes])};
   return {handle, DosError::None};
 }
 

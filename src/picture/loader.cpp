@@ -204,6 +204,7 @@ struct Decoding {
   }
 };
 
+#if defined(__SSE2__)
 // The bytes of packed that are markers, one bit a byte (bit i % 8 of byte i / 8): any marker in
 // marks, a word marker (one that is not also the byte marker) in words. Every bit from the
 // last whole sixteen bytes on is left out: the decoding takes the items there one at a time.
@@ -233,7 +234,6 @@ RowPixels& rowPixels() {
   return *rows;
 }
 
-#if defined(__SSE2__)
 // Finds the markers of the whole sixteen bytes of packed; returns how many bytes that covers.
 uint32_t FindMarkers(const uint8_t* packed, uint32_t size, uint8_t byteMarker, uint8_t wordMarker,
                      MarkerBits& bits) {
