@@ -9,9 +9,9 @@
 #include "pc/rom_font.h"
 
 namespace pc {
-namespace {
+Machine* current::machine = nullptr;
 
-Machine* gCurrent = nullptr;
+namespace {
 
 constexpr Picoseconds kNever = std::numeric_limits<Picoseconds>::max();
 
@@ -246,16 +246,12 @@ void Machine::exitProgram(int code) {
   throw ProgramExit{code};
 }
 
-Machine& currentMachine() {
-  return *gCurrent;
-}
-
-ScopedMachine::ScopedMachine(Machine& machine) : previous_(gCurrent) {
-  gCurrent = &machine;
+ScopedMachine::ScopedMachine(Machine& machine) : previous_(current::machine) {
+  current::machine = &machine;
 }
 
 ScopedMachine::~ScopedMachine() {
-  gCurrent = previous_;
+  current::machine = previous_;
 }
 
 }  // namespace pc

@@ -204,8 +204,14 @@ class Machine {
   uint8_t polledStatus_ = 0;
 };
 
-// The machine the program runs on; the program's procedures reach it through the run time.
-[[nodiscard]] Machine& currentMachine();
+// The machine the program runs on; the program's procedures reach it through the run time, a
+// byte read of a file at a time among them, so the way to it is inline.
+namespace current {
+extern Machine* machine;  // set by ScopedMachine only
+}  // namespace current
+[[nodiscard]] inline Machine& currentMachine() {
+  return *current::machine;
+}
 
 // Makes a machine the current one for its lifetime, and the previous one current again after.
 class ScopedMachine {
