@@ -46,15 +46,18 @@ target_include_directories(uvra_pc PUBLIC ${UVRA_INCLUDE_ROOTS}/pc)
 target_compile_options(uvra_pc PRIVATE ${UVRA_WARNINGS})
 # The trace's CRC-32 by carry-less multiplication where the processor has it (the library picks
 # its code at run time), some ten times the table-driven code's speed; without the library, and
-# in the browser, the PC's own table-driven code, which gives the same values.
+# in the browser, the PC's own table-driven code, which gives the same values. The library is
+# loaded by its soname when the first checksum is taken, not linked: most runs take none.
 if(NOT EMSCRIPTEN)
   find_package(PkgConfig)
   if(PkgConfig_FOUND)
     pkg_check_modules(ISAL IMPORTED_TARGET libisal)
   endif()
   if(ISAL_FOUND)
-    target_link_libraries(uvra_pc PRIVATE PkgConfig::ISAL)
-    target_compile_definitions(uvra_pc PRIVATE UVRA_CRC32_ISAL=1)
+    set(UVRA_ISAL_SONAME libisal.so.2)  # ISA-L 2.x, as libisal2 installs it
+    target_compile_definitions(uvra_pc PRIVATE UVRA_CRC32_ISAL=1
+                               UVRA_CRC32_ISAL_LIBRARY="${UVRA_ISAL_SONAME}")
+    target_link_libraries(uvra_pc PRIVATE ${CMAKE_DL_LIBS})
   else()
     message(STATUS "libisal not found: the trace's CRC-32 takes the slower table-driven code")
   endif()

@@ -3,7 +3,7 @@
 #include <array>
 
 #if defined(UVRA_CRC32_ISAL)
-#include <isa-l/crc.h>
+#include <dlfcn.h>
 #endif
 
 namespace pc {
@@ -42,15 +42,30 @@ inline uint32_t oneByte(uint32_t c, uint8_t b) {
   return kTables[0][(c ^ b) & 0xFF] ^ (c >> 8);
 }
 
+#if defined(UVRA_CRC32_ISAL)
+// The library's gzip CRC, which is this one, reflected, with the same inversions in and out.
+using GzipCrc = uint32_t (*)(uint32_t crc, const unsigned char* bytes, uint64_t length);
+
+// Loaded when the first checksum is asked for, so that a run that takes none (a plain show,
+// --help) neither maps the library nor binds its symbols; nothing where it is not installed,
+// and the table-driven code serves.
+GzipCrc gzipCrc() {
+  static const GzipCrc crc = []() -> GzipCrc {
+    void* library = ::dlopen(UVRA_CRC32_ISAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    return reinterpret_cast<GzipCrc>(::dlsym(library, "crc32_gzip_refl"));
+  }();
+  return crc;
+}
+#endif
+
 }  // namespace
 
 uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc) {
 #if defined(UVRA_CRC32_ISAL)
-  // The gzip CRC is this one, reflected, with the same inversions in and out.
-  return crc32_gzip_refl(crc, bytes.data(), bytes.size());
-#else
-  return tableCrc32(bytes, crc);
+  if (const GzipCrc gzip = gzipCrc()) return gzip(crc, bytes.data(), bytes.size());
 #endif
+  return tableCrc32(bytes, crc);
 }
 
 uint32_t tableCrc32(std::span<const uint8_t> bytes, uint32_t crc) {

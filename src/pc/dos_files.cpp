@@ -11,9 +11,6 @@
 namespace pc {
 namespace {
 
-// DOS numbers handles from 5 on, behind the standard devices.
-constexpr uint16_t kFirstHandle = 5;
-
 struct ErrnoToDos {
   int hostErrno;
   DosError dos;
@@ -86,7 +83,8 @@ DosFiles::Opened DosFiles::open(const std::string& name) {
     return {0, DosError::AccessDenied};
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  *free = OpenFile{.open = true, .fd = fd, .ahead = std::make_unique<uint8_t[]>(kReadAheadBytes)};
+  *free = OpenFile{
+      .open = true, .fd = fd, .ahead = std::unique_ptr<uint8_t[]>(new uint8_t[kReadAheadBytes])};
   return {handle, DosError::None};
 }
 
@@ -120,7 +118,7 @@ DosFiles::Read DosFiles::readHost(int fd, uint8_t* into, uint32_t count) {
   return {done, DosError::None};
 }
 
-DosFiles::Read DosFiles::read(uint16_t handle, uint8_t* into, uint32_t count) {
+DosFiles::Read DosFiles::readFurther(uint16_t handle, uint8_t* into, uint32_t count) {
   OpenFile* file = slot(handle);
   if (file == nullptr) return {0, DosError::InvalidHandle};
   if (file->fd < 0) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,7 +55,24 @@ class DosFiles {
   // Reads up to count bytes; fewer only at the end of the file. Small reads are served from a
   // block read ahead from the host's file, so a program reading a byte at a time costs one host
   // read a block; what each read returns, failures included, is what reading directly would give.
-  [[nodiscard]] Read read(uint16_t handle, uint8_t* into, uint32_t count);
+  [[nodiscard]] Read read(uint16_t handle, uint8_t* into, uint32_t count) {
+    // Most reads are served whole from what was read ahead, a program's byte at a time too.
+    const auto index = static_cast<uint16_t>(handle - kFirstHandle);
+    if (index < kHandles) {
+      OpenFile& file = files_[index];
+      if (file.open && file.fd >= 0 && count <= file.end - file.next) {
+        const uint8_t* ahead = file.ahead.get() + file.next;
+        if (count == 1) {
+          *into = *ahead;
+        } else {
+          std::memcpy(into, ahead, count);
+        }
+        file.next += count;
+        return {count, DosError::None};
+      }
+    }
+    return readFurther(handle, into, count);
+  }
   [[nodiscard]] DosError close(uint16_t handle);
 
   // Serves the file name (as open is given it) from bytes in memory in place of the host's file:
@@ -87,7 +105,12 @@ class DosFiles {
     DosError failure = DosError::None;
   };
 
+  // DOS numbers handles from 5 on, behind the standard devices.
+  static constexpr uint16_t kFirstHandle = 5;
+
   [[nodiscard]] OpenFile* slot(uint16_t handle);
+  // A read that the bytes read ahead do not hold whole, or of a file held in memory.
+  [[nodiscard]] Read readFurther(uint16_t handle, uint8_t* into, uint32_t count);
   // Reads from the host's file until count bytes came, the file ended or a read failed.
   static Read readHost(int fd, uint8_t* into, uint32_t count);
   std::array<OpenFile, kHandles> files_;

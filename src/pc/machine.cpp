@@ -9,9 +9,9 @@
 #include "pc/rom_font.h"
 
 namespace pc {
-namespace {
+Machine* current::machine = nullptr;
 
-Machine* gCurrent = nullptr;
+namespace {
 
 constexpr Picoseconds kNever = std::numeric_limits<Picoseconds>::max();
 
@@ -58,6 +58,7 @@ void Machine::chargeTransfer(uint32_t bytes, bool touchesVideo) {
       touchesVideo ? config_.speed.videoBytesPerSecond : config_.speed.systemBytesPerSecond;
   // Every profile's rates are whole bytes per millisecond, which keeps the product in 64 bits.
   const Picoseconds duration = uint64_t{bytes} * kPsPerMillisecond / (rate / 1000);
+  if (touchesVideo) memory_.touchVideo();  // what was moved is there before the clock moves on
   if (beam_ != nullptr && touchesVideo) {
     beam_->transfer(*this, duration, bytes);
   } else {
@@ -188,8 +189,8 @@ void Machine::present(uint64_t number, Picoseconds at) {
   const bool graphics = vga_.mode() == VideoMode::Graphics320;
   handOver(
       Frame{number, at, vga_.mode(),
-            std::span<const uint8_t, kVideoBytes>(graphics ? memory_.video() : kBlankPixels.data(),
-                                                  kVideoBytes),
+            std::span<const uint8_t, kVideoBytes>(
+                graphics ? shownMemory().video() : kBlankPixels.data(), kVideoBytes),
             std::span<const uint8_t, 768>(graphics ? vga_.dac().data() : kBlankDac.data(), 768)});
 }
 
@@ -217,13 +218,18 @@ void Machine::handOver(const Frame& frame) {
 }
 
 uint32_t Machine::screenCrc(const uint8_t* pixels) {
-  return crcOf(pixels, kVideoBytes);
+  if (pixels != shownMemory().video()) return crcOf(pixels, kVideoBytes);
+  if (videoCrcTouches_ != memory_.videoTouches()) {
+    videoCrc_ = crcOf(pixels, kVideoBytes);
+    videoCrcTouches_ = memory_.videoTouches();
+  }
+  return videoCrc_;
 }
 
 void Machine::emit(Event event) {
   if (observer_ == nullptr) return;
   if (event.phase && checksums_) {
-    event.withHex("display_crc32", screenCrc(memory_.video()))
+    event.withHex("display_crc32", screenCrc(shownMemory().video()))
         .withHex("dac_crc32", crcOf(vga_.dac().data(), vga_.dac().size()));
   }
   observer_->onEvent(now_ / kPsPerMicrosecond, event);
@@ -240,16 +246,12 @@ void Machine::exitProgram(int code) {
   throw ProgramExit{code};
 }
 
-Machine& currentMachine() {
-  return *gCurrent;
-}
-
-ScopedMachine::ScopedMachine(Machine& machine) : previous_(gCurrent) {
-  gCurrent = &machine;
+ScopedMachine::ScopedMachine(Machine& machine) : previous_(current::machine) {
+  current::machine = &machine;
 }
 
 ScopedMachine::~ScopedMachine() {
-  gCurrent = previous_;
+  current::machine = previous_;
 }
 
 }  // namespace pc

@@ -110,9 +110,7 @@ class Machine {
   void chargeTransfer(uint32_t bytes, bool touchesVideo);
   void chargeSpin(uint32_t passes) { advance(config_.speed.spinPassPs * passes); }
   // A DOS file read of bytes, at the disk's sustained rate.
-  void chargeDiskRead(uint32_t bytes) {
-    advance(uint64_t{bytes} * kPsPerSecond / config_.speed.diskBytesPerSecond);
-  }
+  void chargeDiskRead(uint32_t bytes) { advance(bytes == 1 ? diskByteReadPs_ : diskReadPs(bytes)); }
   // The picture decoder's work for runs and the pixels it wrote.
   void chargeDecoding(uint32_t runs, uint32_t pixels) {
     advance(config_.speed.decodeRunPs * runs + config_.speed.decodePixelPs * pixels);
@@ -154,10 +152,13 @@ class Machine {
   static constexpr Picoseconds kNoPoll = ~Picoseconds{0};
 
   void serviceEvents();
-  // The CRC-32 of a screen's 64,000 bytes for the observer. Taken afresh each time: folded by
-  // carry-less multiplication it reads the screen once, where keeping the last screen to compare
-  // against would read it twice and copy it.
-  [[nodiscard]] static uint32_t screenCrc(const uint8_t* pixels);
+  // The CRC-32 of a screen's 64,000 bytes for the observer. Video memory's is taken afresh only
+  // once it may have been written since the last (Memory::videoTouches): a pan frame's phase
+  // and the refresh that shows it, or the refreshes of a picture that stands, share one. Any
+  // other screen's is taken each time.
+  [[nodiscard]] uint32_t screenCrc(const uint8_t* pixels);
+  // The memory as the machine reads it, handing out no byte to write.
+  [[nodiscard]] const Memory& shownMemory() const { return memory_; }
   // Takes the picture of refresh number, which started at `at`, and hands it over: in the refresh
   // scanout as the beam starts its row 0, in the beam scanout (with the refresh just drawn) at the
   // retrace.
@@ -165,7 +166,14 @@ class Machine {
   void handOver(const Frame& frame);
   void scheduleNextEvent();
 
+  [[nodiscard]] Picoseconds diskReadPs(uint32_t bytes) const {
+    return uint64_t{bytes} * kPsPerSecond / config_.speed.diskBytesPerSecond;
+  }
+
   MachineConfig config_;
+  // A read of one byte, as a program reading a byte at a time makes hundreds of: its charge
+  // worked out once, not divided out each time.
+  Picoseconds diskByteReadPs_ = diskReadPs(1);
   Memory memory_;
   Vga vga_;
   Keyboard keyboard_;
@@ -187,14 +195,23 @@ class Machine {
   // In the refresh scanout, the refresh whose retrace has begun and whose row 0 is still to come.
   std::optional<uint64_t> toTake_;
   uint64_t refreshesShown_ = 0;
+  // The CRC-32 of video memory last taken, and Memory::videoTouches then.
+  uint32_t videoCrc_ = 0;
+  uint64_t videoCrcTouches_ = ~uint64_t{0};
   size_t nextKey_ = 0;
   // The last read of the status port: the clock when it ended, and what it found.
   Picoseconds polledAt_ = kNoPoll;
   uint8_t polledStatus_ = 0;
 };
 
-// The machine the program runs on; the program's procedures reach it through the run time.
-[[nodiscard]] Machine& currentMachine();
+// The machine the program runs on; the program's procedures reach it through the run time, a
+// byte read of a file at a time among them, so the way to it is inline.
+namespace current {
+extern Machine* machine;  // set by ScopedMachine only
+}  // namespace current
+[[nodiscard]] inline Machine& currentMachine() {
+  return *current::machine;
+}
 
 // Makes a machine the current one for its lifetime, and the previous one current again after.
 class ScopedMachine {

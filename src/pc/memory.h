@@ -23,9 +23,12 @@ class Memory {
   Memory() : bytes_(std::make_unique<AddressSpace>()) {}
 
   // The byte at segment:offset. Addresses past one megabyte reach the slack, as on a PC whose
-  // 21st address line is enabled.
+  // 21st address line is enabled. Handing out a byte that a run of up to 64 KiB from it could
+  // take into video memory counts as a touch of video memory (see videoTouches).
   [[nodiscard]] uint8_t* at(uint16_t segment, uint16_t offset) {
-    return bytes_->data() + uint32_t{segment} * 16 + offset;
+    const uint32_t linear = uint32_t{segment} * 16 + offset;
+    if (linear + kLongestRun > kVideoStart && linear < kVideoStart + kVideoBytes) ++videoTouches_;
+    return bytes_->data() + linear;
   }
   [[nodiscard]] const uint8_t* at(uint16_t segment, uint16_t offset) const {
     return bytes_->data() + uint32_t{segment} * 16 + offset;
@@ -44,7 +47,19 @@ class Memory {
   [[nodiscard]] uint8_t* video() { return at(kVideoSegment, 0); }
   [[nodiscard]] const uint8_t* video() const { return at(kVideoSegment, 0); }
 
+  // How many times video memory may have been written: each writable byte of it handed out,
+  // and each transfer charged that touched it, counts one. A writer takes its bytes through at
+  // (or video) and writes them before the clock moves on, or charges the transfer once it has
+  // written, as every drawing call does; so while the count stands, video memory holds what it
+  // held, and a checksum of it taken then still holds.
+  [[nodiscard]] uint64_t videoTouches() const { return videoTouches_; }
+  void touchVideo() { ++videoTouches_; }
+
  private:
+  static constexpr uint32_t kVideoStart = uint32_t{kVideoSegment} * 16;
+  static constexpr uint32_t kLongestRun = 1 << 16;
+  uint64_t videoTouches_ = 0;
+
   // Aligned to the host's pages, so that every paragraph, and so every screen and every row of
   // one (320 bytes, five cache lines), starts where it starts in the PC's memory within a page:
   // the host's block moves then meet the cache lines as the PC's did.

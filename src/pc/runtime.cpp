@@ -41,8 +41,9 @@ void SeekFile(FileHandle file, uint32_t offset, CallSite site) {
 }
 
 void ReadFile(FileHandle file, uint8_t* into, uint16_t count, CallSite site) {
-  const auto read = machine().files().read(file, into, count);
-  machine().chargeDiskRead(read.bytes);
+  pc::Machine& m = machine();
+  const auto read = m.files().read(file, into, count);
+  m.chargeDiskRead(read.bytes);
   if (read.error != pc::DosError::None) stopOnDosError(read.error, site);
   if (read.bytes < count) RunError(kReadPastEnd, site);
 }

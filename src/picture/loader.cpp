@@ -1,8 +1,10 @@
 #include "picture/loader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -159,6 +161,173 @@ uint16_t CountLiterals(const uint8_t* from, uint16_t limit, uint8_t byteMarker,
   return n;
 }
 
+// One decoding under way: the packed bytes, the markers, and how far it has come.
+struct Decoding {
+  const uint8_t* packed;
+  uint32_t size;
+  uint8_t byteMarker;
+  uint8_t wordMarker;
+  uint8_t* pixels;  // the screen's, or the row layout's pixels before they go to the screen
+  bool rows;
+  uint32_t c = 0;  // bytes of packed consumed
+  uint32_t p = 0;  // the next pixel index, never past 64,000
+  uint32_t runs = 0;
+
+  // Decodes one item, a span of literals, and the run that follows it; false once the decoding
+  // is over (the bytes or the screen used up, or a last run cut short).
+  bool step() {
+    if (c >= size || p >= kPicturePixels) return false;
+    if (packed[c] != byteMarker && packed[c] != wordMarker) {
+      // A literal, one pixel of its own colour, and those that follow it up to the next marker.
+      const uint16_t literals =
+          CountLiterals(packed + c, static_cast<uint16_t>(std::min(size - c, kPicturePixels - p)),
+                        byteMarker, wordMarker);
+      WriteLiterals(pixels, rows, static_cast<uint16_t>(p), packed + c, literals);
+      c += literals;
+      p += literals;
+      // What follows the literals, if anything, is a marker.
+      if (c == size || p == kPicturePixels) return false;
+    }
+    const uint8_t b = packed[c++];
+    // Equal markers start byte runs.
+    const uint32_t countBytes = b == byteMarker ? 1 : 2;
+    if (size - c < 1 + countBytes) return false;  // the run would reach past the last byte
+    const uint8_t colour = packed[c++];
+    uint32_t count = packed[c++];
+    if (countBytes == 2) count |= uint32_t{packed[c++]} << 8;
+    // Pixels that would lie past the screen's last are dropped.
+    count = std::min(count, kPicturePixels - p);
+    WriteRun(pixels, rows, static_cast<uint16_t>(p), static_cast<uint16_t>(count), colour);
+    p += count;
+    ++runs;
+    return true;
+  }
+};
+
+#if defined(__SSE2__)
+// The bytes of packed that are markers, one bit a byte (bit i % 8 of byte i / 8): any marker in
+// marks, a word marker (one that is not also the byte marker) in words. Every bit from the
+// last whole sixteen bytes on is left out: the decoding takes the items there one at a time.
+constexpr size_t kMarkerBitsBytes = (size_t{UINT16_MAX} + 7) / 8;
+struct MarkerBits {
+  std::array<uint8_t, kMarkerBitsBytes> marks;
+  std::array<uint8_t, kMarkerBitsBytes> words;
+};
+
+// The 64 bits of bits from bit i on.
+uint64_t BitsFrom(const uint8_t* bits, uint32_t i) {
+  uint64_t word = 0;
+  std::memcpy(&word, bits + i / 8, sizeof word);
+  return word >> (i % 8);
+}
+
+// Where the row layout's decoding writes before its pixels go to the screen: the screen's bytes
+// and room behind them for the whole stores that write a short item.
+constexpr uint32_t kStoreBytes = 32;
+struct RowPixels {
+  alignas(64) std::array<uint8_t, kPicturePixels + 2 * kStoreBytes> pixels;
+  MarkerBits markers;
+};
+
+RowPixels& rowPixels() {
+  static thread_local const std::unique_ptr<RowPixels> rows = std::make_unique<RowPixels>();
+  return *rows;
+}
+
+// Finds the markers of the whole sixteen bytes of packed; returns how many bytes that covers.
+uint32_t FindMarkers(const uint8_t* packed, uint32_t size, uint8_t byteMarker, uint8_t wordMarker,
+                     MarkerBits& bits) {
+  const __m128i byteMarkers = _mm_set1_epi8(static_cast<char>(byteMarker));
+  const __m128i wordMarkers = _mm_set1_epi8(static_cast<char>(wordMarker));
+  uint32_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + i));
+    const __m128i isByte = _mm_cmpeq_epi8(bytes, byteMarkers);
+    const __m128i isWord = _mm_cmpeq_epi8(bytes, wordMarkers);
+    const auto marks = static_cast<uint16_t>(_mm_movemask_epi8(_mm_or_si128(isByte, isWord)));
+    const auto words = static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(isByte, isWord)));
+    std::memcpy(&bits.marks[i / 8], &marks, sizeof marks);
+    std::memcpy(&bits.words[i / 8], &words, sizeof words);
+  }
+  return i;
+}
+
+// Decodes the row layout into rows.pixels, which the caller copies to the screen up to the
+// pixel count returned. The stored pictures are thousands of short spans of literals and short
+// runs in turn, where a branch on each item's kind or length is a guess the data defeats. So
+// each item is a span of literals, perhaps none, and a run: the span's length is where the
+// next marker bit lies, the span copied sixteen bytes a store, the run one 32-byte fill and a
+// longer one's rest after it, each writing past the item what the next item writes over; from one
+// item to the next only the marker bits' position waits on what came before. A span of over 48
+// literals, and the items among the last bytes of packed or the last pixels of the screen, go
+// one at a time.
+DecodedItems DecodeRows(Decoding& d, RowPixels& rows) {
+  const uint32_t found = FindMarkers(d.packed, d.size, d.byteMarker, d.wordMarker, rows.markers);
+  // Below these, the item's bytes and the 64 marker bits from c on lie within what FindMarkers
+  // covered (57 of them at least after the shift to c), and the item's literals within the
+  // screen.
+  constexpr uint32_t kFastLiterals = 48;
+  const uint32_t fastBytes = found >= 64 ? found - 64 : 0;
+  constexpr uint32_t kFastPixels = kPicturePixels - kFastLiterals;
+  uint8_t* const out = rows.pixels.data();
+  for (;;) {
+    // The decoding's position in locals: the byte stores below could otherwise be the struct's.
+    uint32_t c = d.c;
+    uint32_t p = d.p;
+    uint32_t runs = d.runs;
+    // The marker bits from c on, of which the first `valid` are packed's, loaded afresh only
+    // when the next marker lies beyond them.
+    uint64_t marks = 0;
+    uint64_t words = 0;
+    int valid = 0;
+    while (c < fastBytes && p < kFastPixels) {
+      auto literals = static_cast<uint32_t>(std::countr_zero(marks));
+      if (static_cast<int>(literals) >= valid) {
+        marks = BitsFrom(rows.markers.marks.data(), c);
+        words = BitsFrom(rows.markers.words.data(), c);
+        valid = 64 - static_cast<int>(c % 8);
+        literals = static_cast<uint32_t>(std::countr_zero(marks));
+      }
+      if (literals > kFastLiterals) break;
+      // Sixteen literals at once, and the rare longer span's in one go after them, so that a
+      // span's length takes no branch of its own.
+      const auto copy16 = [&](uint32_t k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.packed + c + k)));
+      };
+      copy16(0);
+      if (literals > 16) {
+        copy16(16);
+        copy16(32);
+      }
+      const uint32_t at = c + literals;  // the run's marker
+      p += literals;
+      const auto word = static_cast<uint32_t>(words >> literals & 1);
+      const uint32_t count = std::min<uint32_t>(
+          d.packed[at + 2] | (d.packed[at + 3] << 8 & (0u - word)), kPicturePixels - p);
+      const __m128i colour = _mm_set1_epi8(static_cast<char>(d.packed[at + 1]));
+      uint8_t* to = out + p;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), colour);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), colour);
+      for (uint32_t k = kStoreBytes; k < count; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), colour);
+      }
+      p += count;
+      const uint32_t item = literals + 3 + word;  // at most 52 bits on
+      c += item;
+      marks >>= item;
+      words >>= item;
+      valid -= static_cast<int>(item);
+      ++runs;
+    }
+    d.c = c;
+    d.p = p;
+    d.runs = runs;
+    if (!d.step()) return {d.runs, d.p};
+  }
+}
+#endif
+
 }  // namespace
 
 Palette PicturePalette;
@@ -166,39 +335,25 @@ Palette PicturePalette;
 DecodedItems DecodePackedPixels(const uint8_t* packed, uint16_t size, uint8_t byteMarker,
                                 uint8_t wordMarker, uint8_t layout, Screen screen) {
   uint8_t* pixels = ScreenBytes(screen);
-  const bool rows = layout == kRowLayout;
-  uint16_t c = 0;  // bytes of packed consumed
-  uint16_t p = 0;  // the next pixel index, never past 64,000
-  uint32_t runs = 0;
-  // A size of 0 holds no item at all.
-  while (c < size && p < kPicturePixels) {
-    if (packed[c] != byteMarker && packed[c] != wordMarker) {
-      // A literal, one pixel of its own colour, and those that follow it up to the next marker.
-      const uint16_t literals =
-          CountLiterals(packed + c,
-                        std::min<uint16_t>(static_cast<uint16_t>(size - c),
-                                           static_cast<uint16_t>(kPicturePixels - p)),
-                        byteMarker, wordMarker);
-      WriteLiterals(pixels, rows, p, packed + c, literals);
-      c = static_cast<uint16_t>(c + literals);
-      p = static_cast<uint16_t>(p + literals);
-      // What follows the literals, if anything, is a marker.
-      if (c == size || p == kPicturePixels) return {runs, p};
-    }
-    const uint8_t b = packed[c++];
-    // Equal markers start byte runs.
-    const uint16_t countBytes = b == byteMarker ? 1 : 2;
-    if (size - c < 1 + countBytes) return {runs, p};  // the run would reach past the last byte
-    const uint8_t colour = packed[c++];
-    uint16_t count = packed[c++];
-    if (countBytes == 2) count = static_cast<uint16_t>(count | packed[c++] << 8);
-    // Pixels that would lie past the screen's last are dropped.
-    count = std::min<uint16_t>(count, static_cast<uint16_t>(kPicturePixels - p));
-    WriteRun(pixels, rows, p, count, colour);
-    p = static_cast<uint16_t>(p + count);
-    ++runs;
+  Decoding d{.packed = packed,
+             .size = size,
+             .byteMarker = byteMarker,
+             .wordMarker = wordMarker,
+             .pixels = pixels,
+             .rows = layout == kRowLayout};
+#if defined(__SSE2__)
+  if (d.rows) {
+    RowPixels& rows = rowPixels();
+    d.pixels = rows.pixels.data();
+    const DecodedItems decoded = DecodeRows(d, rows);
+    std::memcpy(pixels, rows.pixels.data(), decoded.pixels);
+    return decoded;
   }
-  return {runs, p};
+#endif
+  // A size of 0 holds no item at all.
+  while (d.step()) {
+  }
+  return {d.runs, d.p};
 }
 
 void LoadPicture(const std::string& fileName, uint32_t offset, Screen screen) {

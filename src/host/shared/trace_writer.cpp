@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "host/shared/stop_request.h"
@@ -16,8 +18,20 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 void appendHex32(std::string& out, uint32_t value) {
-  for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 0xF];
+  char digits[8];
+  for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = kHexDigits[value & 0xF];
+  out.append(digits, sizeof digits);
 }
+
+template <typename Number>
+void appendDecimal(std::string& out, Number value) {
+  char digits[24];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  out.append(digits, end);
+}
+
+// How much of the trace is gathered before it goes to the file in one write.
+constexpr size_t kWriteBytes = 64 * 1024;
 
 }  // namespace
 
@@ -37,16 +51,28 @@ TraceWriter::TraceWriter(const std::string& path) : path_(path) {
     }
     out_ = file_.get();
   }
-  std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
+  if (out_ == stdout) {
+    // Each line goes to the stream as it comes, in turn with what the program prints there.
+    std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
+  } else {
+    // A file's lines are gathered here and written a block at a time, so its stream keeps none.
+    std::setvbuf(out_, nullptr, _IONBF, 0);
+    blockBytes_ = kWriteBytes;
+    lines_.reserve(kWriteBytes + 2'048);
+  }
 }
 
 TraceWriter::~TraceWriter() = default;
 
 std::string TraceWriter::format(uint64_t timeUs, const pc::Event& event) {
   std::string out;
-  out.reserve(event.palette != nullptr ? 1'600 : 96);
+  appendLine(out, timeUs, event);
+  return out;
+}
+
+void TraceWriter::appendLine(std::string& out, uint64_t timeUs, const pc::Event& event) {
   out += "{\"t\":";
-  out += std::to_string(timeUs);
+  appendDecimal(out, timeUs);
   out += ",\"op\":\"";
   out += event.op;
   out += '"';
@@ -60,23 +86,28 @@ std::string TraceWriter::format(uint64_t timeUs, const pc::Event& event) {
       appendHex32(out, static_cast<uint32_t>(field.value));
       out += '"';
     } else {
-      out += std::to_string(field.value);
+      appendDecimal(out, field.value);
     }
   }
   if (event.hasRgb) {
-    out += ",\"rgb\":[" + std::to_string(event.rgb[0]) + "," + std::to_string(event.rgb[1]) + "," +
-           std::to_string(event.rgb[2]) + "]";
+    out += ",\"rgb\":[";
+    for (size_t i = 0; i < event.rgb.size(); ++i) {
+      if (i > 0) out += ',';
+      appendDecimal(out, unsigned{event.rgb[i]});
+    }
+    out += ']';
   }
   if (event.palette != nullptr) {
     out += ",\"rgb\":\"";
+    char digits[2 * 768];
     for (int i = 0; i < 768; ++i) {
-      out += kHexDigits[event.palette[i] >> 4];
-      out += kHexDigits[event.palette[i] & 0xF];
+      digits[2 * i] = kHexDigits[event.palette[i] >> 4];
+      digits[2 * i + 1] = kHexDigits[event.palette[i] & 0xF];
     }
+    out.append(digits, sizeof digits);
     out += '"';
   }
   out += '}';
-  return out;
 }
 
 std::string TraceWriter::formatPresent(uint64_t vblank, pc::Picoseconds at, const Sample& sample) {
@@ -120,25 +151,31 @@ std::string TraceWriter::formatPresent(uint64_t vblank, pc::Picoseconds at, cons
 }
 
 void TraceWriter::onEvent(uint64_t timeUs, const pc::Event& event) {
-  line_ = format(timeUs, event);
-  write();
+  appendLine(lines_, timeUs, event);
+  endLine();
 }
 
 void TraceWriter::onPresent(uint64_t vblank, pc::Picoseconds at, const Sample& sample) {
-  line_ = formatPresent(vblank, at, sample);
-  write();
+  lines_ += formatPresent(vblank, at, sample);
+  endLine();
+}
+
+void TraceWriter::endLine() {
+  lines_ += '\n';
+  if (lines_.size() >= blockBytes_) write();
 }
 
 void TraceWriter::write() {
-  if (readerGone_) return;
-  line_ += '\n';
-  if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size() && errno == EPIPE) {
+  if (!readerGone_ && !lines_.empty() &&
+      std::fwrite(lines_.data(), 1, lines_.size(), out_) != lines_.size() && errno == EPIPE) {
     readerGone_ = true;
     requestStop();
   }
+  lines_.clear();
 }
 
 void TraceWriter::finish() {
+  write();
   const bool flushed = std::fflush(out_) == 0 && !std::ferror(out_);
   if (!flushed && (readerGone_ || errno == EPIPE)) return;
   if (!flushed || (file_ && std::fclose(file_.release()) != 0)) {

@@ -28,6 +28,8 @@ class TraceWriter final : public pc::Observer {
 
   // One event as its JSON line, without the line break.
   [[nodiscard]] static std::string format(uint64_t timeUs, const pc::Event& event);
+  // The same line added to the end of out.
+  static void appendLine(std::string& out, uint64_t timeUs, const pc::Event& event);
   // A vblank as its Present line, without the line break: its time, number and refresh, and in a
   // blend the weights as [n, w] pairs, decimals that add up to exactly 1.
   [[nodiscard]] static std::string formatPresent(uint64_t vblank, pc::Picoseconds at,
@@ -42,9 +44,13 @@ class TraceWriter final : public pc::Observer {
   std::FILE* out_ = nullptr;  // file_, or standard output
   std::string path_;
   bool readerGone_ = false;
+  // Ends the line under way, and writes the lines gathered once they make a block.
+  void endLine();
+  // Writes the lines gathered, unless the reader has gone.
   void write();
 
-  std::string line_;
+  std::string lines_;      // whole lines not yet written
+  size_t blockBytes_ = 0;  // how many of them are written at once: a file's in blocks
 };
 
 }  // namespace host
