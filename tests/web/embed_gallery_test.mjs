@@ -9,7 +9,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launchChromium, runCases, serve, waitForRefreshes } from "./harness.mjs";
+import { firstPage, launchChromium, runCases, runOnPage, serve,
+         waitForRefreshes } from "./harness.mjs";
 
 const kPosterBytes = 20 * 1024; // a poster's most
 const kPosters = ["show", ...Array.from({ length: 11 }, (_, i) => `reveal-${i + 1}`),
@@ -270,18 +271,11 @@ const ownCases = [
 
 const full = await serve(pageFolder);
 const browser = await launchChromium();
-const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-const errors = [];
-page.on("pageerror", (error) => errors.push(error.message));
+const page = await firstPage(browser);
 
 const tally = { passed: 0, failed: 0 };
 try {
-  await runCases(cases, async (run) => {
-    errors.length = 0;
-    const note = await run(page, full.url);
-    if (errors.length > 0) throw new Error(`the page raised: ${errors.join("; ")}`);
-    return note;
-  }, tally);
+  await runOnPage(cases, page, [full.url], tally);
   await runCases(ownCases, (run) => run(full.url), tally);
 } finally {
   await browser.close();

@@ -191,3 +191,26 @@ export async function runCases(cases, call, tally = { passed: 0, failed: 0 }) {
   }
   return tally;
 }
+
+// The browser's first page, on which a test's cases run.
+export async function firstPage(browser) {
+  return browser.context.pages()[0] ?? (await browser.context.newPage());
+}
+
+// Runs each [name, run] of cases as runCases does, as run(page, ...args), and fails a case during
+// which the page raised an error; counts them into tally.
+export async function runOnPage(cases, page, args, tally = { passed: 0, failed: 0 }) {
+  const errors = [];
+  const note = (error) => errors.push(error.message);
+  page.on("pageerror", note);
+  try {
+    return await runCases(cases, async (run) => {
+      errors.length = 0;
+      const result = await run(page, ...args);
+      assert.deepEqual(errors, [], "the page raised no error");
+      return result;
+    }, tally);
+  } finally {
+    page.off("pageerror", note);
+  }
+}

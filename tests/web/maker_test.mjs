@@ -11,8 +11,8 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { assertSameTrace, headlessTrace, launchChromium, nativeArgs, runCases, serve,
-         traceNatively } from "./harness.mjs";
+import { assertSameTrace, firstPage, headlessTrace, launchChromium, nativeArgs, runOnPage,
+         serve, traceNatively } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
 const kQuery = "seed=3&keys=1500:f1,9000"; // the show both sides play of each store
@@ -329,18 +329,11 @@ if (!convertTool) {
 const files = makePhotos();
 const server = await serve(pageFolder);
 const browser = await launchChromium({ acceptDownloads: true });
-const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-const errors = [];
-page.on("pageerror", (error) => errors.push(error.message));
+const page = await firstPage(browser);
 
 let tally;
 try {
-  tally = await runCases(cases, async (run) => {
-    errors.length = 0;
-    const note = await run(page, server.url, files);
-    assert.deepEqual(errors, [], "the page raised no error");
-    return note;
-  });
+  tally = await runOnPage(cases, page, [server.url, files]);
 } finally {
   await browser.close();
   await server.close();

@@ -11,8 +11,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { assertSameTrace, headlessTrace, launchChromium, nativeArgs, runCases, serve,
-         traceNatively, waitForExit, waitForRefreshes } from "./harness.mjs";
+import { assertSameTrace, firstPage, headlessTrace, launchChromium, nativeArgs, runCases, runOnPage,
+         serve, traceNatively, waitForExit, waitForRefreshes } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
 const kPanRefreshes = 30; // refreshes between the two looks at the pan
@@ -385,18 +385,11 @@ const ownCases = [
 const full = await serve(pageFolder);
 const missing = await serve(pageFolder, { without: [kStore] });
 const browser = await launchChromium();
-const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-const errors = [];
-page.on("pageerror", (error) => errors.push(error.message));
+const page = await firstPage(browser);
 
 const tally = { passed: 0, failed: 0 };
 try {
-  await runCases(cases, async (run) => {
-    errors.length = 0;
-    const note = await run(page, full.url, missing.url);
-    assert.deepEqual(errors, [], "the page raised no error");
-    return note;
-  }, tally);
+  await runOnPage(cases, page, [full.url, missing.url], tally);
   await runCases(ownCases, (run) => run(browser, full.url), tally);
 } finally {
   await browser.close();
