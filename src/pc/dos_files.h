@@ -64,8 +64,8 @@ class DosFiles {
         const uint8_t* ahead = file.ahead.get() + file.next;
         if (count == 1) {
           *into = *ahead;
-        } else {
-          std::memcpy(into, ahead, count);
+        } else if (count > 1) {
+          std::memcpy(into, ahead, count);  // a read of nothing may name no buffer at all
         }
         file.next += count;
         return {count, DosError::None};
