@@ -480,10 +480,16 @@ const Case kCases[] = {
      .stop = SIGTERM,
      .whenBlocked = true},
     // The painter's command line.
+    // uvra-paint's command line is refused as uvra's and uvra-pack's are: in words, exit 64.
     {.what = "an option the painter does not know",
      .arguments = {"--sparkle"},
-     .exitCode = 1,
-     .line = "unknown argument '--sparkle'",
+     .exitCode = 64,
+     .line = "unknown option --sparkle",
+     .painter = true},
+    {.what = "the painter's folder without its name",
+     .arguments = {"--out-dir"},
+     .exitCode = 64,
+     .line = "--out-dir wants a value",
      .painter = true},
     {.what = "the painter's pictures into a folder that is not there",
      .arguments = {"--out-dir", "no-such-folder"},

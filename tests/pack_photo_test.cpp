@@ -590,4 +590,46 @@ TEST(PackReaderTest, RefusesEveryKindOfPictureCutShort) {
             "p: not a picture uvra-pack can read; give it a PNG, JPEG, BMP, GIF or TGA");
 }
 
+// The decoder reads a GIF's first frame only, and takes the end of the file for the end of its
+// image data: a GIF that ends anywhere before its trailer is refused as cut short, between two
+// frames as much as inside one.
+TEST(PackReaderTest, RefusesAGifThatEndsBeforeItsTrailer) {
+  // Two 6x4 frames made by ImageMagick: a red one in the two-colour global palette, then a
+  // gradient in a local palette of four, each after its control extension, with a loop's
+  // application extension before the first.
+  const std::vector<uint8_t> twoFrames{
+      0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x06, 0x00, 0x04, 0x00, 0xf0, 0x00, 0x00, 0xff, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x21, 0xff, 0x0b,
+      0x4e, 0x45, 0x54, 0x53, 0x43, 0x41, 0x50, 0x45, 0x32, 0x2e, 0x30, 0x03, 0x01, 0x00, 0x00,
+      0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0x04, 0x00, 0x00, 0x02, 0x04, 0x84, 0x8f,
+      0xa9, 0x57, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00,
+      0x00, 0x06, 0x00, 0x04, 0x00, 0x81, 0x00, 0x55, 0x55, 0x00, 0x80, 0x00, 0x00, 0x2b, 0xaa,
+      0x00, 0x00, 0xff, 0x02, 0x07, 0x9c, 0x2f, 0xa9, 0xc0, 0x1d, 0x0f, 0x0b, 0x00, 0x3b};
+  ASSERT_EQ(refusal(twoFrames), "");
+  std::vector<uint8_t> trailed = twoFrames;
+  trailed.insert(trailed.end(), {0, 0, 0});  // bytes after the trailer are no part of it
+  EXPECT_EQ(refusal(trailed), "");
+  struct Cut {
+    const char* where;
+    size_t at;
+  };
+  constexpr Cut kCuts[] = {
+      {"inside the logical screen", 8},
+      {"inside the global palette", 16},
+      {"inside the loop's extension", 35},
+      {"inside the first frame's descriptor", 50},
+      {"inside the first frame's image data", 60},
+      {"before the first frame's image data ends", 62},
+      {"between the two frames", 63},
+      {"inside the second frame's palette", 85},
+      {"inside the second frame's image data", 98},
+      {"just before the trailer", 103},
+  };
+  for (const Cut& cut : kCuts) {
+    SCOPED_TRACE(cut.where);
+    EXPECT_EQ(refusal(std::span(twoFrames).first(cut.at)),
+              "p is cut short: the file ends before its picture does");
+  }
+}
+
 }  // namespace

@@ -82,10 +82,59 @@ std::vector<uint8_t> checkedPng(std::span<const uint8_t> bytes, const std::strin
   return kept;
 }
 
+// Walks a GIF's blocks, as far as its trailer: the logical screen and its palette, then
+// extensions and frames, each frame's descriptor, its palette and its image data, all in
+// sub-blocks that end at one of length 0. The decoder reads only the first frame and takes the
+// end of the file for the end of its image data, finishing it in black; a GIF that ends before
+// its trailer is cut short, whether inside a frame or between two. A block the walk does not
+// know is left for the decoder to refuse.
+void checkGif(std::span<const uint8_t> bytes, const std::string& name) {
+  constexpr size_t kScreenEnd = 13;       // signature, width, height, flags, background, aspect
+  constexpr size_t kFrameDescriptor = 9;  // left, top, width, height, flags
+  constexpr uint8_t kHasPalette = 0x80;
+  constexpr uint8_t kExtension = 0x21;
+  constexpr uint8_t kFrame = 0x2C;
+  constexpr uint8_t kTrailer = 0x3B;
+  size_t at = 0;
+  const auto take = [&](size_t n) {
+    if (bytes.size() - at < n) throw PackError(name + kCutShort);
+    at += n;
+  };
+  const auto palette = [&](uint8_t flags) {
+    if ((flags & kHasPalette) != 0) take(size_t{3} << ((flags & 7) + 1));
+  };
+  const auto subBlocks = [&] {
+    for (;;) {
+      take(1);
+      const uint8_t length = bytes[at - 1];
+      if (length == 0) return;
+      take(length);
+    }
+  };
+  take(kScreenEnd);
+  palette(bytes[10]);
+  for (;;) {
+    take(1);
+    const uint8_t block = bytes[at - 1];
+    if (block == kTrailer) return;
+    if (block == kExtension) {
+      take(1);  // its label
+    } else if (block == kFrame) {
+      take(kFrameDescriptor);
+      palette(bytes[at - 1]);
+      take(1);  // the image data's least code size
+    } else {
+      return;
+    }
+    subBlocks();
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> checkedStructure(std::span<const uint8_t> bytes, const std::string& name) {
   if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) return checkedPng(bytes, name);
+  if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) checkGif(bytes, name);
   // A JPEG's start of image, FF D8, may come after more FF bytes of fill, as the decoder reads it.
   const auto fillEnd =
       std::find_if(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0xFF; });

@@ -1,11 +1,16 @@
+// uvra-paint: paints the show's two panorama pictures as indexed PNGs.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "command_line/error_words.h"
+#include "command_line/help_formatter.h"
 #include "pack/record_encoder.h"
 #include "paint/file_output.h"
 #include "paint/palette.h"
@@ -15,51 +20,23 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: uvra-paint [--out-dir DIR] [--preview FILE]\n"
-    "Paints the two panorama pictures of Kalmorian Uvra as indexed PNGs.\n"
-    "  --out-dir DIR   folder for picture-1.png and picture-2.png (default: assets)\n"
-    "  --preview FILE  also write the whole panorama as a 1030x480 RGB PNG\n"
-    "  --help          show this text\n";
+constexpr int kFailed = 1;       // the pictures could not be written
+constexpr int kBadCommand = 64;  // the command line is wrong, as uvra's and uvra-pack's are
+
+const std::string kAbout = "About uvra-paint";
+const std::string kUsage =
+    "usage: uvra-paint [--out-dir DIR] [--preview FILE]; see uvra-paint --help";
 
 // What the command line asked for.
 struct Options {
   std::filesystem::path outDir = "assets";
   std::optional<std::filesystem::path> preview;
-  bool help = false;
 };
-
-// Parses the arguments into options, or returns a one-line complaint in error.
-std::optional<Options> parseArguments(const std::vector<std::string_view>& args,
-                                      std::string& error) {
-  Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--out-dir" || arg == "--preview") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = std::string(arg) + " needs a value";
-        return std::nullopt;
-      }
-      const std::filesystem::path value(args[++i]);
-      if (arg == "--out-dir") {
-        options.outDir = value;
-      } else {
-        options.preview = value;
-      }
-    } else {
-      error = "unknown argument '" + std::string(arg) + "'";
-      return std::nullopt;
-    }
-  }
-  return options;
-}
 
 // Prints one error line and returns the failing exit status.
 int fail(const std::string& message) {
   std::fprintf(stderr, "uvra-paint: %s\n", message.c_str());
-  return 1;
+  return kFailed;
 }
 
 // Paints, checks the size budget and writes every requested file; returns the exit status.
@@ -93,18 +70,42 @@ int run(const Options& options) {
 
 }  // namespace
 
-// Entry point: parses the command line and runs the painter.
+// Entry point: parses the command line and runs the painter. A refused command line is told in
+// words, in one line with the usage, and exits with its own code.
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  std::string error;
-  const std::optional<Options> options = parseArguments(args, error);
-  if (!options) return fail(error + " (see --help)");
-  if (options->help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  CLI::App app{"Paints the two panorama pictures of Kalmorian Uvra as indexed PNGs.", "uvra-paint"};
+  app.formatter(std::make_shared<command_line::HelpFormatter>(
+      std::vector<std::string>{"uvra-paint [OPTION]..."},
+      std::vector<std::string>{std::string(command_line::kUngrouped), kAbout}, "What is written"));
+  app.failure_message([](const CLI::App* refused, const CLI::Error& error) {
+    return "uvra-paint: " + command_line::inWords(*refused, error) + " (" + kUsage + ")\n";
+  });
+  app.set_help_flag("-h,--help", "print this help and exit")->group(kAbout);
+  // A value that names a file or folder: not empty.
+  const CLI::Validator named(
+      [](const std::string& text) { return text.empty() ? "needs a value" : std::string(); }, "",
+      "named");
+  Options options;
+  std::string outDir = options.outDir.string();
+  std::string preview;
+  app.add_option("--out-dir", outDir, "folder for picture-1.png and picture-2.png")
+      ->type_name("DIR")
+      ->check(named)
+      ->default_str(outDir);
+  app.add_option("--preview", preview, "also write the whole panorama as a 1030x480 RGB PNG")
+      ->type_name("FILE")
+      ->check(named);
   try {
-    return run(*options);
+    command_line::refuseSingleDashWords(argc, argv);
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // The help to standard output; a refusal, through the failure message.
+    return app.exit(e) == 0 ? 0 : kBadCommand;
+  }
+  options.outDir = outDir;
+  if (!preview.empty()) options.preview = preview;
+  try {
+    return run(options);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
