@@ -9,9 +9,10 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { firstPage, launchChromium, runCases, runOnPage, serve,
+import { firstPage, launchChromium, overlap, runCases, runOnPage, serve,
          waitForRefreshes } from "./harness.mjs";
 
+const kSlack = 0.5; // boxes that only touch may overlap by a rounding's worth
 const kPosterBytes = 20 * 1024; // a poster's most
 const kPosters = ["show", ...Array.from({ length: 11 }, (_, i) => `reveal-${i + 1}`),
                   ...Array.from({ length: 5 }, (_, i) => `closing-${i + 1}`)];
@@ -60,10 +61,6 @@ async function assertWaitsForPlay(frame, what, withPlay = true) {
   assert.equal(await frame.evaluate(() => window.uvraPage.show), null, `${what}: no show before Play`);
 }
 
-// Whether two rectangles overlap by more than a rounding's worth.
-const overlap = (a, b) => a.x + 0.5 < b.x + b.width && b.x + 0.5 < a.x + a.width &&
-                          a.y + 0.5 < b.y + b.height && b.y + 0.5 < a.y + a.height;
-
 const cases = [
   ["the main page's embed code, in a page of its own, shows the poster, then the show, and no control", async (page, url) => {
     await page.goto(`${url}index.html?seed=1&reveal=3`);
@@ -71,7 +68,7 @@ const cases = [
     const code = await page.locator("#snippet").inputValue();
     assert.match(code, new RegExp(`^<iframe src="${url}embed\\.html\\?seed=1&amp;reveal=3" width="640" height="480" allow="fullscreen"[^>]*></iframe>$`));
     const snippetBox = await page.locator("#snippet").boundingBox();
-    assert.ok(snippetBox && !overlap(snippetBox, await page.locator("#picture").boundingBox()),
+    assert.ok(snippetBox && !overlap(snippetBox, await page.locator("#picture").boundingBox(), kSlack),
               "the code lies clear of the picture");
     // The test's own page: the code as given, and a frame of another shape beside it.
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "uvra-embed-"));
@@ -197,7 +194,7 @@ const cases = [
           }
           for (let j = i + 1; j < boxes.length; j += 1) {
             if (a.inside[j]) continue;
-            assert.ok(!overlap(a, boxes[j]), `${width} ${when}: ${a.name} overlaps ${boxes[j].name}`);
+            assert.ok(!overlap(a, boxes[j], kSlack), `${width} ${when}: ${a.name} overlaps ${boxes[j].name}`);
           }
         }
       };

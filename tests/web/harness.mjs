@@ -214,3 +214,13 @@ export async function runOnPage(cases, page, args, tally = { passed: 0, failed: 
     page.off("pageerror", note);
   }
 }
+
+// ImageMagick's convert, which makes and reads the tests' pictures, where it is installed.
+export const convertTool =
+  ["/usr/bin/convert", "/usr/local/bin/convert"].find((f) => fs.existsSync(f)) ?? null;
+
+// Whether two rectangles of a page overlap by more than slack pixels each way (a rounding's worth
+// where boxes only touch).
+export const overlap = (a, b, slack = 0) =>
+  a.x + slack < b.x + b.width && b.x + slack < a.x + a.width &&
+  a.y + slack < b.y + b.height && b.y + slack < a.y + a.height;

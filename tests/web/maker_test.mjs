@@ -11,8 +11,8 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { assertSameTrace, firstPage, headlessTrace, launchChromium, nativeArgs, runOnPage,
-         serve, traceNatively } from "./harness.mjs";
+import { assertSameTrace, convertTool, firstPage, headlessTrace, launchChromium, nativeArgs,
+         runOnPage, serve, traceNatively } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
 const kQuery = "seed=3&keys=1500:f1,9000"; // the show both sides play of each store
@@ -21,7 +21,6 @@ const kPackTimeout = 60_000;
 const pageFolder = path.resolve(process.argv[2] ?? "");
 const nativeUvra = process.argv[3] ? path.resolve(process.argv[3]) : null;
 const hasNative = Boolean(nativeUvra && fs.existsSync(nativeUvra));
-const convertTool = ["/usr/bin/convert", "/usr/local/bin/convert"].find((f) => fs.existsSync(f)) ?? null;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "uvra-maker-"));
 
 // The test's photos, made by ImageMagick: two of 4:3 and 3:4 with detail, a panorama, two of 12

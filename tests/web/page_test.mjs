@@ -11,8 +11,9 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { assertSameTrace, firstPage, headlessTrace, launchChromium, nativeArgs, runCases, runOnPage,
-         serve, traceNatively, waitForExit, waitForRefreshes } from "./harness.mjs";
+import { assertSameTrace, convertTool, firstPage, headlessTrace, launchChromium, nativeArgs,
+         overlap, runCases, runOnPage, serve, traceNatively, waitForExit,
+         waitForRefreshes } from "./harness.mjs";
 
 const kStore = "UVRA.EXE";
 const kPanRefreshes = 30; // refreshes between the two looks at the pan
@@ -57,13 +58,6 @@ async function heldPicture(page, address, held) {
              timeUs: window.uvraPage.show.refresh.timeUs, data: Array.from(picture.data) };
   });
 }
-
-// ImageMagick's convert, which reads native's screenshots, where it is installed.
-const convertTool = ["/usr/bin/convert", "/usr/local/bin/convert"].find((f) => fs.existsSync(f)) ?? null;
-
-// Whether two rectangles of the page overlap.
-const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width &&
-                          a.y < b.y + b.height && b.y < a.y + a.height;
 
 // Waits until at least `least` of the canvas's pixels are bright (the white title, kind
 // "bright") or not black (kind "lit").
