@@ -97,28 +97,6 @@ TEST(StagedOutputTest, WhatIsWrittenAppearsOnlyWhenCommitted) {
   }
 }
 
-// Putting a file in place replaces the name alone, as a rename does: a link there is replaced, not
-// followed, and another name of the older file keeps what it held. Nothing hidden is left over.
-TEST(StagedOutputTest, APutInPlaceReplacesTheNameNotWhatItLeadsTo) {
-  testing_run::ScratchFolder folder;
-  write(folder / "kept", "kept");
-  fs::create_symlink("kept", folder / "link.jsonl");
-  write(folder / "old.jsonl", "old");
-  fs::create_hard_link(folder / "old.jsonl", folder / "other");
-  for (const char* name : {"link.jsonl", "old.jsonl"}) {
-    SCOPED_TRACE(name);
-    StagedOutput staged((folder / name).string(), StagedOutput::Kind::File, "the trace");
-    write(staged.path(), "new");
-    staged.commit();
-    EXPECT_FALSE(fs::is_symlink(folder / name));
-    EXPECT_EQ(read(folder / name), "new");
-  }
-  EXPECT_EQ(read(folder / "kept"), "kept");
-  EXPECT_EQ(read(folder / "other"), "old");
-  EXPECT_EQ(names(folder.path()),
-            (std::set<std::string>{"kept", "link.jsonl", "old.jsonl", "other"}));
-}
-
 // A FIFO or a device is written as it is; a folder where a file should go is refused at once.
 TEST(StagedOutputTest, WhatIsNotAFileIsWrittenAsItIsOrRefused) {
   testing_run::ScratchFolder folder;

@@ -18,23 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Puts the file written at from in place of the older file at to, the way rename does, but by
-// swapping the two names and removing the older one under the hidden name. A file renamed over
-// another makes ext4 write the new one out before the rename returns (it takes that for a
-// program replacing its settings); a swap leaves the writing to the kernel's own time, which
-// spares a trace or a recording the wait for the disk. Whatever a swap cannot do (no older file,
-// a file system without it, an older name that is no longer a file) is left to rename, which
-// says why.
-void replace(const fs::path& from, const fs::path& to, std::error_code& ec) {
-#if defined(RENAME_EXCHANGE)
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-    if (::unlink(from.c_str()) == 0) return;
-    ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);  // swapped back
-  }
-#endif
-  fs::rename(from, to, ec);
-}
-
 // The mode a new file of the user's gets: what umask leaves of rw-rw-rw-.
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
@@ -106,12 +89,10 @@ void StagedOutput::commit() {
   if (kind_ == Kind::Folder && fs::is_directory(target_, ec)) {
     // The folder asked for is there already: its new files go into it.
     for (const auto& entry : fs::directory_iterator(path_, ec)) {
-      replace(entry.path(), fs::path(target_) / entry.path().filename(), ec);
+      fs::rename(entry.path(), fs::path(target_) / entry.path().filename(), ec);
       if (ec) break;
     }
     if (!ec) fs::remove(path_, ec);
-  } else if (kind_ == Kind::File) {
-    replace(path_, target_, ec);
   } else {
     fs::rename(path_, target_, ec);
   }
