@@ -201,7 +201,7 @@ void Machine::handOver(const Frame& frame) {
     // The picture as the display got it: the pixels, then each DAC they were drawn with.
     uint32_t crc = screenCrc(frame.pixels.data());
     if (frame.rowDacs.empty()) {
-      crc = crcOf(frame.dac.data(), frame.dac.size(), crc);
+      crc = withDac(crc, frame.dac);
     } else {
       for (const DacRegisters& dac : frame.rowDacs) crc = crcOf(dac.data(), dac.size(), crc);
     }
@@ -226,11 +226,28 @@ uint32_t Machine::screenCrc(const uint8_t* pixels) {
   return videoCrc_;
 }
 
+uint32_t Machine::dacCrc() {
+  if (dacCrcStores_ != vga_.dacStores()) {
+    dacCrc_ = crcOf(vga_.dac().data(), vga_.dac().size());
+    dacCrcStores_ = vga_.dacStores();
+  }
+  return dacCrc_;
+}
+
+uint32_t Machine::withDac(uint32_t screen, std::span<const uint8_t, 768> dac) {
+  if (dac.data() != vga_.dac().data()) return crcOf(dac.data(), dac.size(), screen);
+  if (refreshCrcStores_ != vga_.dacStores() || refreshCrcScreen_ != screen) {
+    refreshCrc_ = crcOf(dac.data(), dac.size(), screen);
+    refreshCrcScreen_ = screen;
+    refreshCrcStores_ = vga_.dacStores();
+  }
+  return refreshCrc_;
+}
+
 void Machine::emit(Event event) {
   if (observer_ == nullptr) return;
   if (event.phase && checksums_) {
-    event.withHex("display_crc32", screenCrc(shownMemory().video()))
-        .withHex("dac_crc32", crcOf(vga_.dac().data(), vga_.dac().size()));
+    event.withHex("display_crc32", screenCrc(shownMemory().video())).withHex("dac_crc32", dacCrc());
   }
   observer_->onEvent(now_ / kPsPerMicrosecond, event);
 }

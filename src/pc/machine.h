@@ -157,6 +157,13 @@ class Machine {
   // and the refresh that shows it, or the refreshes of a picture that stands, share one. Any
   // other screen's is taken each time.
   [[nodiscard]] uint32_t screenCrc(const uint8_t* pixels);
+  // The CRC-32 of the DAC's registers, taken afresh only once they have been stored to since the
+  // last (Vga::dacStores): the phases of a pan under one palette share one.
+  [[nodiscard]] uint32_t dacCrc();
+  // The CRC-32 of a refresh drawn with one DAC: the screen's, whose CRC is screen, followed by
+  // dac. With the DAC's registers as they stand it is taken afresh only when the screen or the
+  // registers have changed since the last, so the refreshes of a picture that stands share one.
+  [[nodiscard]] uint32_t withDac(uint32_t screen, std::span<const uint8_t, 768> dac);
   // The memory as the machine reads it, handing out no byte to write.
   [[nodiscard]] const Memory& shownMemory() const { return memory_; }
   // Takes the picture of refresh number, which started at `at`, and hands it over: in the refresh
@@ -198,6 +205,14 @@ class Machine {
   // The CRC-32 of video memory last taken, and Memory::videoTouches then.
   uint32_t videoCrc_ = 0;
   uint64_t videoCrcTouches_ = ~uint64_t{0};
+  // The CRC-32 of the DAC's registers last taken, and Vga::dacStores then.
+  uint32_t dacCrc_ = 0;
+  uint64_t dacCrcStores_ = ~uint64_t{0};
+  // The last refresh's CRC-32 taken with the DAC's registers as they stood: the screen's CRC it
+  // followed, and Vga::dacStores then.
+  uint32_t refreshCrc_ = 0;
+  uint32_t refreshCrcScreen_ = 0;
+  uint64_t refreshCrcStores_ = ~uint64_t{0};
   size_t nextKey_ = 0;
   // The last read of the status port: the clock when it ended, and what it found.
   Picoseconds polledAt_ = kNoPoll;

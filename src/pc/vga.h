@@ -36,6 +36,9 @@ class Vga {
   [[nodiscard]] uint8_t readPort(uint16_t port, Picoseconds timeInRefresh);
 
   [[nodiscard]] const DacRegisters& dac() const { return dac_; }
+  // Counts the stores into the DAC's registers (an entry's blue, a mode set), so that what was
+  // worked out from them stands until the count moves.
+  [[nodiscard]] uint64_t dacStores() const { return dacStores_; }
 
   // Input status register 1, timeInRefresh into a refresh.
   [[nodiscard]] static uint8_t readInputStatus1(Picoseconds timeInRefresh);
@@ -46,6 +49,7 @@ class Vga {
 
   VideoMode mode_ = VideoMode::Text80x25;
   DacRegisters dac_{};
+  uint64_t dacStores_ = 0;
   uint8_t writeIndex_ = 0;
   uint8_t writeComponent_ = 0;  // which of red, green, blue the next data write fills
   std::array<uint8_t, 3> writeLatch_{};

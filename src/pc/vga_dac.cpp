@@ -41,6 +41,7 @@ void Vga::writeDacData(uint8_t value) {
   if (++writeComponent_ < 3) return;
   writeComponent_ = 0;
   for (int c = 0; c < 3; ++c) dac_[writeIndex_ * 3 + c] = writeLatch_[c];
+  ++dacStores_;
   ++writeIndex_;  // the adapter advances to the next entry after blue, wrapping at 256
 }
 

@@ -92,6 +92,7 @@ void Vga::setMode(VideoMode mode, Memory& memory) {
     }
   }
   dac_ = defaultVgaPalette();
+  ++dacStores_;
   writeIndex_ = readIndex_ = 0;
   writeComponent_ = readComponent_ = 0;
 }

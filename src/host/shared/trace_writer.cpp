@@ -7,8 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #include "host/shared/stop_request.h"
 
@@ -17,17 +17,21 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-void appendHex32(std::string& out, uint32_t value) {
-  char digits[8];
-  for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = kHexDigits[value & 0xF];
-  out.append(digits, sizeof digits);
+// The line is written straight into room made for the longest it can be, and the string cut to
+// what it took: a trace's thousands of short lines spend nothing on growing it piece by piece.
+char* put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+char* putHex32(char* p, uint32_t value) {
+  for (int i = 7; i >= 0; --i, value >>= 4) p[i] = kHexDigits[value & 0xF];
+  return p + 8;
 }
 
 template <typename Number>
-void appendDecimal(std::string& out, Number value) {
-  char digits[24];
-  const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-  out.append(digits, end);
+char* putDecimal(char* p, Number value) {
+  return std::to_chars(p, p + 24, value).ptr;
 }
 
 // How much of the trace is gathered before it goes to the file in one write.
@@ -71,43 +75,52 @@ std::string TraceWriter::format(uint64_t timeUs, const pc::Event& event) {
 }
 
 void TraceWriter::appendLine(std::string& out, uint64_t timeUs, const pc::Event& event) {
-  out += "{\"t\":";
-  appendDecimal(out, timeUs);
-  out += ",\"op\":\"";
-  out += event.op;
-  out += '"';
+  constexpr size_t kNumber = 24;  // the most digits and sign a 64-bit number takes
+  size_t most = sizeof "{\"t\":,\"op\":\"\"}" + kNumber + event.op.size();
+  for (uint8_t i = 0; i < event.fieldCount; ++i) {
+    most += sizeof ",\"\":\"\"" + event.fields[i].key.size() + kNumber;
+  }
+  if (event.hasRgb) most += sizeof ",\"rgb\":[,,]" + 3 * 3;
+  if (event.palette != nullptr) most += sizeof ",\"rgb\":\"\"" + 2 * 768;
+  const size_t start = out.size();
+  out.resize(start + most);
+  char* p = out.data() + start;
+  p = put(p, "{\"t\":");
+  p = putDecimal(p, timeUs);
+  p = put(p, ",\"op\":\"");
+  p = put(p, event.op);
+  *p++ = '"';
   for (uint8_t i = 0; i < event.fieldCount; ++i) {
     const pc::EventField& field = event.fields[i];
-    out += ",\"";
-    out += field.key;
-    out += "\":";
+    p = put(p, ",\"");
+    p = put(p, field.key);
+    p = put(p, "\":");
     if (field.form == pc::EventField::Form::Hex32) {
-      out += '"';
-      appendHex32(out, static_cast<uint32_t>(field.value));
-      out += '"';
+      *p++ = '"';
+      p = putHex32(p, static_cast<uint32_t>(field.value));
+      *p++ = '"';
     } else {
-      appendDecimal(out, field.value);
+      p = putDecimal(p, field.value);
     }
   }
   if (event.hasRgb) {
-    out += ",\"rgb\":[";
+    p = put(p, ",\"rgb\":[");
     for (size_t i = 0; i < event.rgb.size(); ++i) {
-      if (i > 0) out += ',';
-      appendDecimal(out, unsigned{event.rgb[i]});
+      if (i > 0) *p++ = ',';
+      p = putDecimal(p, unsigned{event.rgb[i]});
     }
-    out += ']';
+    *p++ = ']';
   }
   if (event.palette != nullptr) {
-    out += ",\"rgb\":\"";
-    char digits[2 * 768];
+    p = put(p, ",\"rgb\":\"");
     for (int i = 0; i < 768; ++i) {
-      digits[2 * i] = kHexDigits[event.palette[i] >> 4];
-      digits[2 * i + 1] = kHexDigits[event.palette[i] & 0xF];
+      *p++ = kHexDigits[event.palette[i] >> 4];
+      *p++ = kHexDigits[event.palette[i] & 0xF];
     }
-    out.append(digits, sizeof digits);
-    out += '"';
+    *p++ = '"';
   }
-  out += '}';
+  *p++ = '}';
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string TraceWriter::formatPresent(uint64_t vblank, pc::Picoseconds at, const Sample& sample) {
