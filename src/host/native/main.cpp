@@ -11,6 +11,11 @@
 #include "host/native/stop_signals.h"
 #include "host/shared/stop_request.h"
 
+// The show's recordings are written through the writers' module, loaded only when one is made.
+const host::PictureWriters& host::pictureWriters() {
+  return pictureWritersFromModule();
+}
+
 int main(int argc, char** argv) {
   host::ParsedCommandLine parsed = host::parseCommandLine(argc, argv);
   if (!parsed.options) return parsed.exitCode;
