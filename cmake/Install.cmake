@@ -1,8 +1,8 @@
 # Where `cmake --install` puts uvra, laid out as a desktop expects:
 #   bin/uvra                        a launcher: runs the show with the installed store, from anywhere
 #   bin/uvra-pack                   the packer, to make an intro of one's own pictures
-#   libexec/uvra/uvra               the show itself, and its modules uvra-window.so and
-#                                   uvra-pictures.so
+#   libexec/uvra/uvra               the show itself, and its modules uvra-window.so,
+#                                   uvra-pictures.so and uvra-recording.so
 #   share/uvra/UVRA.EXE             its picture store
 #   share/applications/org.example.uvra.desktop, share/icons/hicolor/NxN/apps/uvra.png
 #   share/metainfo/org.example.uvra.metainfo.xml   what software centres list
@@ -86,7 +86,7 @@ endif()
 install(TARGETS uvra RUNTIME DESTINATION ${UVRA_INSTALL_PROGRAM_DIR})
 # The show's modules lie beside it, which loads them from there: the window's when it opens one,
 # the photo pipeline's to play --pictures.
-install(TARGETS uvra-window uvra-pictures LIBRARY DESTINATION ${UVRA_INSTALL_PROGRAM_DIR})
+install(TARGETS uvra-window uvra-pictures uvra-recording LIBRARY DESTINATION ${UVRA_INSTALL_PROGRAM_DIR})
 install(PROGRAMS ${UVRA_MADE_DIR}/uvra DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET uvra-pack)
   install(TARGETS uvra-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

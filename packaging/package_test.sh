@@ -90,9 +90,9 @@ trap 'rm -rf "$away"' EXIT
   fail "the installed uvra, run from an empty folder, exited with $?"
 [ -z "$(ls -A "$away")" ] || fail "the installed uvra left files in the folder it ran from"
 "$root/usr/games/uvra-pack" --help >/dev/null || fail "the installed uvra-pack --help failed"
-# The show opens its window and packs --pictures through the modules beside it, which must be
-# there and find their libraries.
-for module in "$root"/usr/libexec/uvra/uvra-{window,pictures}.so; do
+# The show opens its window, packs --pictures and writes PNGs and GIFs through the modules beside
+# it, which must be there and find their libraries.
+for module in "$root"/usr/libexec/uvra/uvra-{window,pictures,recording}.so; do
   [ -f "$module" ] || fail "a module of the show is not beside it: $module"
   ! ldd "$module" | grep -q "not found" || fail "$module lacks a library: $(ldd "$module")"
 done

@@ -3,10 +3,12 @@
 // option gets the name meant; a refusal says in words what is wrong, never in the parser's terms.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/native/command_line.h"
 #include "run_program.h"
 
 namespace {
@@ -35,6 +37,26 @@ std::vector<std::string> linesOf(const std::string& text) {
 const char* const kParserWords[] = {
     "(0x)",         ":{",        "At Most",  "required", "not in {", "Could not",
     "not expected", "Excludes:", "REQUIRED", "FLOAT",    "TEXT"};
+
+// uvra carries its help as its command line makes it, and prints that without building the
+// command line: the help it prints must be the one the options make now, for -h as for --help.
+TEST(HelpTest, TheShowsCarriedHelpIsTheOneItsCommandLineMakes) {
+  const char* const argv[] = {"uvra", "--help", nullptr};
+  testing::internal::CaptureStdout();
+  const host::ParsedCommandLine parsed = host::parseCommandLine(2, argv);
+  std::cout.flush();
+  const std::string made = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(parsed.exitCode, 0);
+  ASSERT_FALSE(parsed.options);
+  ScratchFolder folder;
+  for (const char* flag : {"--help", "-h"}) {
+    SCOPED_TRACE(flag);
+    const auto run = runProgram(UVRA_EXECUTABLE, {flag}, folder.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, made);
+  }
+}
 
 TEST(HelpTest, FitsIn80ColumnsAndGivesEveryOptionItsGroupAndDefault) {
   struct Case {

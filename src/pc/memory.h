@@ -1,9 +1,10 @@
 // The PC's one megabyte of real-mode address space: conventional memory, video memory, ROM.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace pc {
 
@@ -20,7 +21,14 @@ inline constexpr uint16_t kRomSegment = 0xF000;
 // The whole address space, owned in one block so that segment arithmetic is plain indexing.
 class Memory {
  public:
-  Memory() : bytes_(std::make_unique<AddressSpace>()) {}
+  // Zeroed as a PC's memory starts, by calloc, which takes fresh pages from the system already
+  // zero rather than writing them: a page of the address space costs the host something only
+  // once the show first touches it.
+  Memory() : block_(static_cast<uint8_t*>(std::calloc(kBlockBytes, 1))) {
+    if (block_ == nullptr) throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(block_.get());
+    bytes_ = block_.get() + (kPageBytes - start % kPageBytes) % kPageBytes;
+  }
 
   // The byte at segment:offset. Addresses past one megabyte reach the slack, as on a PC whose
   // 21st address line is enabled. Handing out a byte that a run of up to 64 KiB from it could
@@ -28,20 +36,20 @@ class Memory {
   [[nodiscard]] uint8_t* at(uint16_t segment, uint16_t offset) {
     const uint32_t linear = uint32_t{segment} * 16 + offset;
     if (linear + kLongestRun > kVideoStart && linear < kVideoStart + kVideoBytes) ++videoTouches_;
-    return bytes_->data() + linear;
+    return bytes_ + linear;
   }
   [[nodiscard]] const uint8_t* at(uint16_t segment, uint16_t offset) const {
-    return bytes_->data() + uint32_t{segment} * 16 + offset;
+    return bytes_ + uint32_t{segment} * 16 + offset;
   }
 
   // The segment at which a byte of this memory lies, for a byte that starts a paragraph.
   [[nodiscard]] uint16_t segmentOf(const uint8_t* byte) const {
-    return static_cast<uint16_t>((byte - bytes_->data()) / 16);
+    return static_cast<uint16_t>((byte - bytes_) / 16);
   }
 
   // Whether the pointer lies inside this address space.
   [[nodiscard]] bool contains(const uint8_t* byte) const {
-    return byte >= bytes_->data() && byte < bytes_->data() + kAddressSpaceBytes;
+    return byte >= bytes_ && byte < bytes_ + kAddressSpaceBytes;
   }
 
   [[nodiscard]] uint8_t* video() { return at(kVideoSegment, 0); }
@@ -60,11 +68,16 @@ class Memory {
   static constexpr uint32_t kLongestRun = 1 << 16;
   uint64_t videoTouches_ = 0;
 
-  // Aligned to the host's pages, so that every paragraph, and so every screen and every row of
-  // one (320 bytes, five cache lines), starts where it starts in the PC's memory within a page:
-  // the host's block moves then meet the cache lines as the PC's did.
-  struct alignas(4096) AddressSpace : std::array<uint8_t, kAddressSpaceBytes + kSlackBytes> {};
-  std::unique_ptr<AddressSpace> bytes_;
+  // The address space starts on a page of the host's, so that every paragraph, and so every
+  // screen and every row of one (320 bytes, five cache lines), starts where it starts in the PC's
+  // memory within a page: the host's block moves then meet the cache lines as the PC's did.
+  static constexpr uintptr_t kPageBytes = 4096;
+  static constexpr size_t kBlockBytes = kAddressSpaceBytes + kSlackBytes + kPageBytes;
+  struct Free {
+    void operator()(uint8_t* block) const { std::free(block); }
+  };
+  std::unique_ptr<uint8_t, Free> block_;
+  uint8_t* bytes_;  // the address space's first byte, within block_
 };
 
 }  // namespace pc

@@ -10,20 +10,6 @@
 #include "png/writer.h"
 
 namespace host {
-namespace {
-
-// The digits of a frame's number, 000000.png first.
-constexpr size_t kFrameDigits = 6;
-constexpr std::string_view kFrameExtension = ".png";
-
-}  // namespace
-
-bool isFrameFileName(std::string_view name) {
-  if (!name.ends_with(kFrameExtension)) return false;
-  name.remove_suffix(kFrameExtension.size());
-  return name.size() >= kFrameDigits &&
-         std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 PngFrames::PngFrames(std::string folder, std::optional<CaptureScale> scale, Stretch stretch,
                      Look look)

@@ -15,9 +15,6 @@
 
 namespace host {
 
-// Whether name is one a frame of a folder recording takes: digits (six or more) and ".png".
-[[nodiscard]] bool isFrameFileName(std::string_view name);
-
 class PngFrames final : public Capture {
  public:
   // Makes the folder's parents if they are missing, and a hidden folder beside it that the frames

@@ -7,8 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/capture/gif.h"
-#include "host/capture/png_frames.h"
+#include "host/capture/picture_writers.h"
 #include "host/capture/video.h"
 
 namespace host {
@@ -36,14 +35,14 @@ std::unique_ptr<Capture> makeCaptureOfKind(const std::string& path,
   }
   switch (kind) {
     case CaptureKind::Frames:
-      return std::make_unique<PngFrames>(path, settings.scale, settings.stretch, settings.look);
+      return pictureWriters().pngFrames(path, settings.scale, settings.stretch, settings.look);
     case CaptureKind::Gif:
       if (settings.look == Look::Crt) {
         throw std::runtime_error(kGifHoldsNoCrt);
       }
-      return std::make_unique<GifCapture>(
-          path, settings.scale.value_or(CaptureScale(kGifDefaultScale)),
-          FrameRate{settings.gifFps.value_or(kGifDefaultFps), 1}, settings.stretch);
+      return pictureWriters().gif(path, settings.scale.value_or(CaptureScale(kGifDefaultScale)),
+                                  FrameRate{settings.gifFps.value_or(kGifDefaultFps), 1},
+                                  settings.stretch);
     case CaptureKind::Mp4:
     case CaptureKind::Webm:
     case CaptureKind::Mkv: {
@@ -67,6 +66,13 @@ std::unique_ptr<Capture> makeCaptureOfKind(const std::string& path,
 }
 
 }  // namespace
+
+bool isFrameFileName(std::string_view name) {
+  if (!name.ends_with(kFrameExtension)) return false;
+  name.remove_suffix(kFrameExtension.size());
+  return name.size() >= kFrameDigits &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string recordingNameProblem(const std::string& path) {
   if (path.empty()) return "wants a name";

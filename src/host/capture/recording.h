@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/capture/progress_line.h"
 #include "host/capture/scale.h"
@@ -68,6 +69,13 @@ struct Stretch {
   std::optional<pc::Picoseconds> to;
   [[nodiscard]] bool holds(pc::Picoseconds t) const { return t >= from && (!to || t < *to); }
 };
+
+// A folder recording's frames: numbered from 000000.png, six digits or more.
+inline constexpr size_t kFrameDigits = 6;
+inline constexpr std::string_view kFrameExtension = ".png";
+
+// Whether name is one a frame of a folder recording takes: digits (six or more) and ".png".
+[[nodiscard]] bool isFrameFileName(std::string_view name);
 
 // What a recording is, from its path.
 enum class CaptureKind { Frames, Gif, Mp4, Webm, Mkv, Unknown };

@@ -10,10 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "host/capture/crt_frame.h"
-#include "host/shared/colour.h"
-#include "host/shared/staged_output.h"
-#include "png/writer.h"
+#include "host/capture/picture_writers.h"
 
 namespace host {
 
@@ -23,31 +20,7 @@ CaptureScale defaultScreenshotScale() {
 
 std::string writeScreenshot(const pc::Frame& frame, const CaptureScale& scale,
                             const std::string& path, Look look) {
-  // Under a hidden name until whole, so that a full disk leaves no half a picture.
-  StagedOutput staged(path, StagedOutput::Kind::File, "the screenshot");
-  if (const int fd = staged.releaseFd(); fd >= 0) ::close(fd);
-  std::string error;
-  if (look == Look::Crt) {
-    CrtFrame crt(scale);
-    error = png::write(staged.path(), {scale.width(), scale.height(), crt.rgb(frame), {}},
-                       png::Compression::Fast);
-  } else {
-    // Rows the beam drew with different DACs keep their own colours, through one palette.
-    const auto oneDac = std::make_unique<IndexedPicture>();
-    const pc::Frame single = withSingleDac(frame, *oneDac);
-    std::vector<uint8_t> scaled;
-    scale.scale(single.pixels, kWholeRefresh, scaled);
-    const RgbPalette rgb = rgbPaletteOf(single.dac);
-    error = png::write(staged.path(), {scale.width(), scale.height(), scaled, rgb},
-                       png::Compression::Fast);
-  }
-  if (!error.empty()) return error;
-  try {
-    staged.commit();
-  } catch (const std::runtime_error&) {
-    return std::strerror(errno);
-  }
-  return {};
+  return pictureWriters().screenshot(frame, scale, path, look);
 }
 
 Screenshots::Screenshots(std::vector<ScreenshotAt> shots, CaptureScale scale, Look look)

@@ -1,6 +1,9 @@
 // uvra: the show, on an emulated PC, in a window or headless.
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <span>
 
 #include "host/native/command_line.h"
 #include "host/native/data_folder.h"
@@ -11,7 +14,22 @@
 #include "host/native/stop_signals.h"
 #include "host/shared/stop_request.h"
 
+namespace host {
+// The help, as the command line makes it, put here by the build (tools/help).
+std::span<const unsigned char> helpText();
+}  // namespace host
+
+// The show's recordings are written through the writers' module, loaded only when one is made.
+const host::PictureWriters& host::pictureWriters() {
+  return pictureWritersFromModule();
+}
+
 int main(int argc, char** argv) {
+  // The help alone, as the command line prints it, without building the command line's parser.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    const std::span<const unsigned char> help = host::helpText();
+    return std::fwrite(help.data(), 1, help.size(), stdout) == help.size() ? 0 : 1;
+  }
   host::ParsedCommandLine parsed = host::parseCommandLine(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   try {

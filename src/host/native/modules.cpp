@@ -10,6 +10,7 @@ namespace {
 
 using OpenWindow = ShowWindow* (*)(pc::Machine&, const WindowSettings&);
 using PackFiles = void (*)(const pack::PackRequest&, const std::string&, pack::PackedFiles&);
+using Writers = const PictureWriters* (*)();
 
 // The entry of the module called file, which serves whatFor; the module stays loaded until the
 // process ends, since its code runs until then. Only the module beside the executable is loaded,
@@ -44,6 +45,12 @@ pack::PackedFiles packFilesThroughModule(const pack::PackRequest& request, const
   pack::PackedFiles packed;
   packFiles(request, out, packed);
   return packed;
+}
+
+const PictureWriters& pictureWritersFromModule() {
+  static const PictureWriters* const writers = reinterpret_cast<Writers>(
+      moduleEntry(kRecordingModuleName, "uvra_picture_writers", "the PNG and GIF writers"))();
+  return *writers;
 }
 
 std::string executableFolder() {

@@ -1,12 +1,14 @@
 // The show's modules, beside the executable, each loaded when it is first needed, so that a
 // headless run or --help never loads the libraries behind them: the window (uvra-window.so: SDL
-// and the display and audio stacks) and the photo pipeline of --pictures (uvra-pictures.so: the
-// picture decoder, the palette quantiser, the EXIF reader). A module takes the PC, the program and
-// the shared host from the show, which exports them, so both share one machine and one stop.
+// and the display and audio stacks), the photo pipeline of --pictures (uvra-pictures.so: the
+// picture decoder, the palette quantiser, the EXIF reader) and the recordings' writers of PNG and
+// GIF (uvra-recording.so: libpng, giflib, zlib). A module takes the PC, the program and the shared
+// host from the show, which exports them, so all share one machine and one stop.
 #pragma once
 
 #include <string>
 
+#include "host/capture/picture_writers.h"
 #include "host/shared/show_window.h"
 #include "pack/files.h"
 
@@ -14,6 +16,7 @@ namespace host {
 
 inline constexpr char kWindowModuleName[] = "uvra-window.so";
 inline constexpr char kPicturesModuleName[] = "uvra-pictures.so";
+inline constexpr char kRecordingModuleName[] = "uvra-recording.so";
 
 // Opens the window through its module, loading it on the first call; throws std::runtime_error
 // with one clear line when the module can't be loaded or no window can be opened.
@@ -23,6 +26,10 @@ inline constexpr char kPicturesModuleName[] = "uvra-pictures.so";
 // pipeline's module; throws, in one line, when the module can't be loaded or the packing fails.
 [[nodiscard]] pack::PackedFiles packFilesThroughModule(const pack::PackRequest& request,
                                                        const std::string& out);
+
+// The recordings' writers of PNG and GIF, from their module, loading it on the first call; throws
+// std::runtime_error with one clear line when it can't be loaded.
+[[nodiscard]] const PictureWriters& pictureWritersFromModule();
 
 // The folder of the running executable, from the kernel's own link to it.
 [[nodiscard]] std::string executableFolder();
