@@ -41,20 +41,44 @@ uint16_t ReadWord(rt::FileHandle file, rt::CallSite site) {
   return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
+// Reads palette entry k byte by byte: its first byte, and the green and blue of a coloured one.
+void ReadPaletteEntry(rt::FileHandle file, uint16_t k) {
+  uint8_t* entry = &PicturePalette[3 * k];
+  uint8_t b = 0;
+  rt::ReadFile(file, &b, 1, kPaletteByteRead);
+  if (b >= kGreyBase) {
+    std::fill_n(entry, 3, static_cast<uint8_t>(b - kGreyBase));
+  } else {
+    entry[0] = b;
+    rt::ReadFile(file, &entry[1], 1, kGreenRead);
+    rt::ReadFile(file, &entry[2], 1, kBlueRead);
+  }
+}
+
 // Reads the 256 entries of the palette block into the PicturePalette, each as soon as its bytes
-// come, so that a read that comes short leaves the entries read so far.
+// come, so that a read that comes short leaves the entries read so far. The block is read a byte
+// at a time; the entries whose bytes the file has at hand are taken from them in one go, and an
+// entry that reaches past them is read by its own reads, which fetch the bytes that follow.
 void ReadPaletteBlock(rt::FileHandle file) {
-  for (uint16_t k = 0; k < kPaletteEntries; ++k) {
-    uint8_t* entry = &PicturePalette[3 * k];
-    uint8_t b = 0;
-    rt::ReadFile(file, &b, 1, kPaletteByteRead);
-    if (b >= kGreyBase) {
-      std::fill_n(entry, 3, static_cast<uint8_t>(b - kGreyBase));
-    } else {
-      entry[0] = b;
-      rt::ReadFile(file, &entry[1], 1, kGreenRead);
-      rt::ReadFile(file, &entry[2], 1, kBlueRead);
+  uint16_t k = 0;
+  while (k < kPaletteEntries) {
+    const std::span<const uint8_t> atHand = rt::BytesAtHand(file);
+    size_t used = 0;
+    for (; k < kPaletteEntries && used < atHand.size(); ++k) {
+      uint8_t* entry = &PicturePalette[3 * k];
+      const uint8_t b = atHand[used];
+      if (b >= kGreyBase) {
+        std::fill_n(entry, 3, static_cast<uint8_t>(b - kGreyBase));
+        ++used;
+      } else {
+        if (atHand.size() - used < 3) break;
+        std::copy_n(atHand.data() + used, 3, entry);
+        used += 3;
+      }
     }
+    rt::TakeBytesAtHand(file, static_cast<uint16_t>(used));
+    if (k == kPaletteEntries) return;
+    ReadPaletteEntry(file, k++);
   }
 }
 
