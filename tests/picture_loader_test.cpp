@@ -422,12 +422,22 @@ TEST_F(LoaderTest, EachFailedStepStopsWithItsErrorNumber) {
       {"the file ends inside PackedSize", markers + 4, "Runtime error 100 at 0001:0B94.\n"},
       {"the file ends inside PackedPixels", whole.size() - 1, "Runtime error 100 at 0001:0BC5.\n"},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::string console = machine_.console();
-    EXPECT_EQ(loadFile({whole.begin(), whole.begin() + static_cast<ptrdiff_t>(c.keep)}), 100);
-    EXPECT_EQ(machine_.console().substr(console.size()), c.report);
-    ASSERT_EQ(machine_.files().close(5), pc::DosError::None);  // left open by the stop
+  // From a file, and from the same bytes held in memory as the page serves the store.
+  for (const bool held : {false, true}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << c.name << (held ? ", held in memory" : ", from a file"));
+      const std::string console = machine_.console();
+      const std::vector<uint8_t> kept(whole.begin(),
+                                      whole.begin() + static_cast<ptrdiff_t>(c.keep));
+      if (held) {
+        machine_.files().hold("HELD.EXE", kept);
+        EXPECT_EQ(loadName("HELD.EXE"), 100);
+      } else {
+        EXPECT_EQ(loadFile(kept), 100);
+      }
+      EXPECT_EQ(machine_.console().substr(console.size()), c.report);
+      ASSERT_EQ(machine_.files().close(5), pc::DosError::None);  // left open by the stop
+    }
   }
   // The entries read before the stop stay in the palette.
   EXPECT_EQ(uvra::PicturePalette[0], 10);
