@@ -172,6 +172,18 @@ const DecodeCase kDecodeCases[] = {
      2,
      {7, 8, 198, 0, 0, 9, 5},
      {{0, 0, 1, 198, 8}, {0, 198, 1, 2, 9}, {1, 0, 1, 3, 9}}},
+    {"a run ending on row 199 leaves the next column",
+     0,
+     7,
+     2,
+     {7, 8, 0x90, 0x01},
+     {{0, 0, 2, 200, 8}}},
+    {"a run past sixteen columns ends inside the seventeenth",
+     0,
+     7,
+     2,
+     {7, 3, 0xE4, 0x0C},
+     {{0, 0, 16, 200, 3}, {16, 0, 1, 100, 3}}},
     {"layout 0 codes columns", 0, 7, 0, {0, 9, 201}, {{0, 0, 1, 200, 9}, {1, 0, 1, 1, 9}}},
     {"layout 255 codes columns", 0, 7, 255, {0, 9, 201}, {{0, 0, 1, 200, 9}, {1, 0, 1, 1, 9}}},
     {"one word run fills the screen by rows", 0, 7, 1, {7, 4, 0x00, 0xFA}, {{0, 0, 320, 200, 4}}},
@@ -253,11 +265,18 @@ TEST_F(LoaderTest, DecodingReadsNothingPastTheSizeItIsGiven) {
   }
 }
 
-// The pixels a record's items give, read one byte at a time in the order the items are written:
-// the screen as the decoding should leave it, starting from kBackground.
-std::vector<uint8_t> itemByItem(const std::vector<uint8_t>& packed, uint8_t byteMarker,
-                                uint8_t wordMarker, uint8_t layout) {
+// What a record's items give, read one byte at a time in the order the items are written: the
+// screen as the decoding should leave it, starting from kBackground, and the runs and pixels
+// the decoding should count.
+struct ItemByItem {
+  std::vector<uint8_t> screen;
+  uint32_t runs = 0;
+  uint32_t pixels = 0;
+};
+ItemByItem itemByItem(const std::vector<uint8_t>& packed, uint8_t byteMarker, uint8_t wordMarker,
+                      uint8_t layout) {
   std::vector<uint8_t> screen(uvra::kScreenBytes, kBackground);
+  uint32_t runs = 0;
   const auto put = [&](uint32_t j, uint8_t colour) {
     if (j >= uvra::kScreenBytes) return;
     screen[layout == 1 ? j : j % 200 * 320 + j / 200] = colour;
@@ -276,8 +295,9 @@ std::vector<uint8_t> itemByItem(const std::vector<uint8_t>& packed, uint8_t byte
     uint32_t count = packed[c++];
     if (countBytes == 2) count |= uint32_t{packed[c++]} << 8;
     for (uint32_t k = 0; k < count; ++k) put(p++, colour);
+    ++runs;
   }
-  return screen;
+  return {screen, runs, std::min<uint32_t>(p, uvra::kScreenBytes)};
 }
 
 TEST_F(LoaderTest, DecodingGivesWhatTheItemsSayOneByOne) {
@@ -290,6 +310,7 @@ TEST_F(LoaderTest, DecodingGivesWhatTheItemsSayOneByOne) {
     uint8_t layout;
     int markerOneIn;  // about one byte in this many is a marker
     size_t bytes;
+    uint32_t runsUnder = 40;  // each run's count is below this
   };
   constexpr Case kCases[] = {
       {"rows, short spans", 0, 7, 1, 3, 20'000},
@@ -299,6 +320,10 @@ TEST_F(LoaderTest, DecodingGivesWhatTheItemsSayOneByOne) {
       {"columns, short spans", 0, 7, 2, 3, 20'000},
       {"columns, long spans", 0, 7, 0, 90, 20'000},
       {"columns, past the last pixel", 1, 2, 255, 40, 65'000},
+      // Decodings that end in the first columns, or a few columns past a multiple of sixteen.
+      {"columns, ending in the first columns", 0, 7, 2, 6, 700},
+      {"columns, ending a few columns on", 0, 7, 2, 5, 3'800},
+      {"columns, runs down several columns", 0, 7, 2, 12, 2'500, 600},
   };
   std::mt19937 random(11);
   for (const Case& c : kCases) {
@@ -309,20 +334,24 @@ TEST_F(LoaderTest, DecodingGivesWhatTheItemsSayOneByOne) {
         const bool marker = static_cast<int>(random() % c.markerOneIn) == 0;
         b = marker ? (random() % 2 ? c.byteMarker : c.wordMarker) : static_cast<uint8_t>(random());
       }
-      // Runs a few pixels long, so that a word run does not fill the screen at once.
+      // Runs of a few pixels, or a few columns, so that a word run does not fill the screen.
       for (size_t i = 0; i + 3 < packed.size(); ++i) {
         if (packed[i] != c.byteMarker && packed[i] != c.wordMarker) continue;
-        packed[i + 2] = static_cast<uint8_t>(random() % 40);
-        if (packed[i] != c.byteMarker) packed[i + 3] = 0;
+        const auto count = static_cast<uint32_t>(random() % c.runsUnder);
+        packed[i + 2] = static_cast<uint8_t>(count);
+        if (packed[i] != c.byteMarker) packed[i + 3] = static_cast<uint8_t>(count >> 8);
         i += packed[i] == c.byteMarker ? 2 : 3;
       }
       prepareScreen(machine_);
-      uvra::DecodePackedPixels(packed.data(), static_cast<uint16_t>(packed.size()), c.byteMarker,
-                               c.wordMarker, c.layout, kScreen);
-      const std::vector<uint8_t> want = itemByItem(packed, c.byteMarker, c.wordMarker, c.layout);
+      const uvra::DecodedItems decoded =
+          uvra::DecodePackedPixels(packed.data(), static_cast<uint16_t>(packed.size()),
+                                   c.byteMarker, c.wordMarker, c.layout, kScreen);
+      const ItemByItem want = itemByItem(packed, c.byteMarker, c.wordMarker, c.layout);
+      EXPECT_EQ(decoded.runs, want.runs);
+      EXPECT_EQ(decoded.pixels, want.pixels);
       const uint8_t* got = uvra::ScreenBytes(kScreen);
       for (uint32_t i = 0; i < uvra::kScreenBytes; ++i) {
-        ASSERT_EQ(got[i], want[i]) << "at column " << i % 320 << ", row " << i / 320;
+        ASSERT_EQ(got[i], want.screen[i]) << "at column " << i % 320 << ", row " << i / 320;
       }
       ASSERT_TRUE(guardsIntact(machine_));
     }
@@ -393,12 +422,22 @@ TEST_F(LoaderTest, EachFailedStepStopsWithItsErrorNumber) {
       {"the file ends inside PackedSize", markers + 4, "Runtime error 100 at 0001:0B94.\n"},
       {"the file ends inside PackedPixels", whole.size() - 1, "Runtime error 100 at 0001:0BC5.\n"},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::string console = machine_.console();
-    EXPECT_EQ(loadFile({whole.begin(), whole.begin() + static_cast<ptrdiff_t>(c.keep)}), 100);
-    EXPECT_EQ(machine_.console().substr(console.size()), c.report);
-    ASSERT_EQ(machine_.files().close(5), pc::DosError::None);  // left open by the stop
+  // From a file, and from the same bytes held in memory as the page serves the store.
+  for (const bool held : {false, true}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << c.name << (held ? ", held in memory" : ", from a file"));
+      const std::string console = machine_.console();
+      const std::vector<uint8_t> kept(whole.begin(),
+                                      whole.begin() + static_cast<ptrdiff_t>(c.keep));
+      if (held) {
+        machine_.files().hold("HELD.EXE", kept);
+        EXPECT_EQ(loadName("HELD.EXE"), 100);
+      } else {
+        EXPECT_EQ(loadFile(kept), 100);
+      }
+      EXPECT_EQ(machine_.console().substr(console.size()), c.report);
+      ASSERT_EQ(machine_.files().close(5), pc::DosError::None);  // left open by the stop
+    }
   }
   // The entries read before the stop stay in the palette.
   EXPECT_EQ(uvra::PicturePalette[0], 10);

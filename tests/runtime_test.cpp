@@ -155,6 +155,68 @@ TEST_F(RuntimeFilesTest, FailedFileStepsStopWithTheirDosNumbers) {
   }
 }
 
+// A procedure reading a byte at a time may take the bytes at hand in one go: they are the bytes
+// its reads would get, and taking them moves the file and the clock as those reads would.
+TEST_F(RuntimeFilesTest, BytesAtHandAreTakenAsReadsOfOneByteEach) {
+  constexpr rt::CallSite site{1, 2};
+  static constexpr uint8_t kHeld[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  struct Case {
+    const char* what;
+    const char* name;
+  };
+  const Case kCases[] = {{"a file read ahead", "ten.bin"}, {"bytes held in memory", "held.bin"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.name == std::string("held.bin") ? c.name : path(c.name);
+    // Seven reads of one byte each, then the bytes at hand behind them.
+    pc::Machine byByte(quietConfig());
+    byByte.files().hold("held.bin", kHeld);
+    std::string read;
+    std::string left;
+    pc::Picoseconds byByteClock = 0;
+    EXPECT_EQ(byByte.run([&] {
+      const auto file = rt::OpenFile(name, site);
+      for (int k = 0; k < 7; ++k) {
+        uint8_t b = 0;
+        rt::ReadFile(file, &b, 1, site);
+        read += static_cast<char>(b);
+      }
+      byByteClock = byByte.now();
+      const std::span<const uint8_t> atHand = rt::BytesAtHand(file);
+      left.assign(atHand.begin(), atHand.end());
+    }),
+              0);
+    EXPECT_EQ(read, "0123456");
+    EXPECT_EQ(left, "789");
+    // One read, five bytes taken at hand, one read: the same file and the same clock.
+    pc::Machine atOnce(quietConfig());
+    atOnce.files().hold("held.bin", kHeld);
+    std::string atHand;
+    uint8_t after = 0;
+    bool drained = false;
+    pc::Picoseconds atOnceClock = 0;
+    EXPECT_EQ(atOnce.run([&] {
+      const auto file = rt::OpenFile(name, site);
+      rt::ReadFile(file, &after, 1, site);
+      const std::span<const uint8_t> bytes = rt::BytesAtHand(file);
+      atHand.assign(bytes.begin(), bytes.end());
+      rt::TakeBytesAtHand(file, 5);
+      rt::ReadFile(file, &after, 1, site);
+      atOnceClock = atOnce.now();
+      rt::TakeBytesAtHand(file, 3);
+      drained = rt::BytesAtHand(file).empty();
+      rt::SeekFile(file, 1'000'000, site);
+      drained = drained && rt::BytesAtHand(file).empty();
+    }),
+              0);
+    EXPECT_EQ(atHand, "123456789");
+    EXPECT_EQ(after, '6');
+    EXPECT_TRUE(drained);
+    EXPECT_EQ(atOnceClock, byByteClock);
+    EXPECT_GT(atOnceClock, 0u);
+  }
+}
+
 TEST_F(RuntimeFilesTest, NoFreeHandleStopsWith4) {
   constexpr rt::CallSite site{1, 2};
   EXPECT_EQ(run([&] {

@@ -164,6 +164,26 @@ DosError DosFiles::close(uint16_t handle) {
   return result == 0 ? DosError::None : dosErrorFor(errno, DosError::GeneralFailure);
 }
 
+std::span<const uint8_t> DosFiles::readable(uint16_t handle) {
+  const OpenFile* file = slot(handle);
+  if (file == nullptr) return {};
+  if (file->fd < 0) {
+    return file->position < file->held.size() ? file->held.subspan(file->position)
+                                              : std::span<const uint8_t>{};
+  }
+  return {file->ahead.get() + file->next, file->end - file->next};
+}
+
+void DosFiles::skip(uint16_t handle, uint32_t count) {
+  OpenFile* file = slot(handle);
+  if (file == nullptr) return;
+  if (file->fd < 0) {
+    file->position += count;
+  } else {
+    file->next += count;
+  }
+}
+
 int DosFiles::openCount() const {
   return static_cast<int>(
       std::count_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.open; }));

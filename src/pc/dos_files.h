@@ -75,6 +75,14 @@ class DosFiles {
   }
   [[nodiscard]] DosError close(uint16_t handle);
 
+  // The bytes the next reads of handle get without going to the host's file: what was read ahead
+  // and not yet handed out, or a held file's bytes from its position on; none for a handle not
+  // open. A program that takes its bytes one at a time by what they say looks at them here, then
+  // takes them with skip, as reads of them would.
+  [[nodiscard]] std::span<const uint8_t> readable(uint16_t handle);
+  // Hands out the first count bytes of what readable gives; count is at most their number.
+  void skip(uint16_t handle, uint32_t count);
+
   // Serves the file name (as open is given it) from bytes in memory in place of the host's file:
   // each open of that name reads them, with the counts a host file of those bytes would give.
   // The bytes stay the caller's and must outlive every handle opened on them; holding again

@@ -48,6 +48,17 @@ void ReadFile(FileHandle file, uint8_t* into, uint16_t count, CallSite site) {
   if (read.bytes < count) RunError(kReadPastEnd, site);
 }
 
+std::span<const uint8_t> BytesAtHand(FileHandle file) {
+  return machine().files().readable(file);
+}
+
+void TakeBytesAtHand(FileHandle file, uint16_t count) {
+  pc::Machine& m = machine();
+  m.files().skip(file, count);
+  // The clock as count calls of ReadFile move it, a refresh falling due between two of them too.
+  for (uint16_t k = 0; k < count; ++k) m.chargeDiskRead(1);
+}
+
 void CloseFile(FileHandle file, CallSite site) {
   const auto error = machine().files().close(file);
   if (error != pc::DosError::None) stopOnDosError(error, site);

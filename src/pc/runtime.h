@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "pc/event.h"
@@ -31,6 +32,12 @@ void SeekFile(FileHandle file, uint32_t offset, CallSite site);
 // Reads exactly count bytes, taking the disk's time for those that come; stops with 100 when
 // fewer come, or with the DOS error number.
 void ReadFile(FileHandle file, uint8_t* into, uint16_t count, CallSite site);
+// The bytes that reads of file would get next at once, without the disk: for a procedure that
+// reads a byte at a time and looks at each byte before it reads the next. Perhaps none.
+[[nodiscard]] std::span<const uint8_t> BytesAtHand(FileHandle file);
+// Takes the first count of the bytes at hand as count reads of one byte each would, each taking
+// the disk's time of its own.
+void TakeBytesAtHand(FileHandle file, uint16_t count);
 // Closes the file; stops with the DOS error number on failure.
 void CloseFile(FileHandle file, CallSite site);
 

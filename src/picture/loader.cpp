@@ -41,37 +41,44 @@ uint16_t ReadWord(rt::FileHandle file, rt::CallSite site) {
   return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-// Reads the 256 entries of the palette block into the PicturePalette, each as soon as its bytes
-// come, so that a read that comes short leaves the entries read so far.
-void ReadPaletteBlock(rt::FileHandle file) {
-  for (uint16_t k = 0; k < kPaletteEntries; ++k) {
-    uint8_t* entry = &PicturePalette[3 * k];
-    uint8_t b = 0;
-    rt::ReadFile(file, &b, 1, kPaletteByteRead);
-    if (b >= kGreyBase) {
-      std::fill_n(entry, 3, static_cast<uint8_t>(b - kGreyBase));
-    } else {
-      entry[0] = b;
-      rt::ReadFile(file, &entry[1], 1, kGreenRead);
-      rt::ReadFile(file, &entry[2], 1, kBlueRead);
-    }
+// Reads palette entry k byte by byte: its first byte, and the green and blue of a coloured one.
+void ReadPaletteEntry(rt::FileHandle file, uint16_t k) {
+  uint8_t* entry = &PicturePalette[3 * k];
+  uint8_t b = 0;
+  rt::ReadFile(file, &b, 1, kPaletteByteRead);
+  if (b >= kGreyBase) {
+    std::fill_n(entry, 3, static_cast<uint8_t>(b - kGreyBase));
+  } else {
+    entry[0] = b;
+    rt::ReadFile(file, &entry[1], 1, kGreenRead);
+    rt::ReadFile(file, &entry[2], 1, kBlueRead);
   }
 }
 
-// Writes count pixels from index p on in the column layout, pixel by pixel down each column
-// (column p div 200, row p mod 200 first): from[k] when step is 1, from[0] throughout when it
-// is 0. The caller keeps p + count within the screen.
-void WriteColumnPixels(uint8_t* pixels, uint16_t p, uint16_t count, const uint8_t* from,
-                       size_t step) {
-  uint16_t row = p % kScreenHeight;
-  uint16_t column = p / kScreenHeight;
-  while (count != 0) {
-    const auto down = std::min<uint16_t>(count, static_cast<uint16_t>(kScreenHeight - row));
-    uint8_t* to = pixels + row * kScreenWidth + column;
-    for (uint16_t k = 0; k < down; ++k, from += step) to[k * kScreenWidth] = *from;
-    count = static_cast<uint16_t>(count - down);
-    row = 0;
-    ++column;
+// Reads the 256 entries of the palette block into the PicturePalette, each as soon as its bytes
+// come, so that a read that comes short leaves the entries read so far. The block is read a byte
+// at a time; the entries whose bytes the file has at hand are taken from them in one go, and an
+// entry that reaches past them is read by its own reads, which fetch the bytes that follow.
+void ReadPaletteBlock(rt::FileHandle file) {
+  uint16_t k = 0;
+  while (k < kPaletteEntries) {
+    const std::span<const uint8_t> atHand = rt::BytesAtHand(file);
+    size_t used = 0;
+    for (; k < kPaletteEntries && used < atHand.size(); ++k) {
+      uint8_t* entry = &PicturePalette[3 * k];
+      const uint8_t b = atHand[used];
+      if (b >= kGreyBase) {
+        std::fill_n(entry, 3, static_cast<uint8_t>(b - kGreyBase));
+        ++used;
+      } else {
+        if (atHand.size() - used < 3) break;
+        std::copy_n(atHand.data() + used, 3, entry);
+        used += 3;
+      }
+    }
+    rt::TakeBytesAtHand(file, static_cast<uint16_t>(used));
+    if (k == kPaletteEntries) return;
+    ReadPaletteEntry(file, k++);
   }
 }
 
@@ -123,25 +130,6 @@ void FillBlock(uint8_t* to, uint8_t colour, uint16_t count) {
   }
 }
 
-// Writes count pixels of colour from index p on; the caller keeps p + count within the screen.
-void WriteRun(uint8_t* pixels, bool rows, uint16_t p, uint16_t count, uint8_t colour) {
-  if (rows) {
-    FillBlock(pixels + p, colour, count);  // a row-layout run is one block fill
-    return;
-  }
-  WriteColumnPixels(pixels, p, count, &colour, 0);
-}
-
-// Writes count literal pixels, the bytes from on, from index p on; the caller keeps p + count
-// within the screen.
-void WriteLiterals(uint8_t* pixels, bool rows, uint16_t p, const uint8_t* from, uint16_t count) {
-  if (rows) {
-    CopyBlock(pixels + p, from, count);  // in the row layout they are consecutive bytes
-    return;
-  }
-  WriteColumnPixels(pixels, p, count, from, 1);
-}
-
 // How many of the bytes from on, at most limit, are literals before the first that equals
 // either marker. Literals come dozens at a time between runs, so SSE2 tests sixteen at once.
 uint16_t CountLiterals(const uint8_t* from, uint16_t limit, uint8_t byteMarker,
@@ -167,10 +155,9 @@ struct Decoding {
   uint32_t size;
   uint8_t byteMarker;
   uint8_t wordMarker;
-  uint8_t* pixels;  // the screen's, or the row layout's pixels before they go to the screen
-  bool rows;
-  uint32_t c = 0;  // bytes of packed consumed
-  uint32_t p = 0;  // the next pixel index, never past 64,000
+  uint8_t* pixels;  // in the order of the pixel indices: the screen's, or where they wait for it
+  uint32_t c = 0;   // bytes of packed consumed
+  uint32_t p = 0;   // the next pixel index, never past 64,000
   uint32_t runs = 0;
 
   // Decodes one item, a span of literals, and the run that follows it; false once the decoding
@@ -182,7 +169,7 @@ struct Decoding {
       const uint16_t literals =
           CountLiterals(packed + c, static_cast<uint16_t>(std::min(size - c, kPicturePixels - p)),
                         byteMarker, wordMarker);
-      WriteLiterals(pixels, rows, static_cast<uint16_t>(p), packed + c, literals);
+      CopyBlock(pixels + p, packed + c, literals);
       c += literals;
       p += literals;
       // What follows the literals, if anything, is a marker.
@@ -197,7 +184,7 @@ struct Decoding {
     if (countBytes == 2) count |= uint32_t{packed[c++]} << 8;
     // Pixels that would lie past the screen's last are dropped.
     count = std::min(count, kPicturePixels - p);
-    WriteRun(pixels, rows, static_cast<uint16_t>(p), static_cast<uint16_t>(count), colour);
+    FillBlock(pixels + p, colour, static_cast<uint16_t>(count));
     p += count;
     ++runs;
     return true;
@@ -221,19 +208,25 @@ uint64_t BitsFrom(const uint8_t* bits, uint32_t i) {
   return word >> (i % 8);
 }
 
-// Where the row layout's decoding writes before its pixels go to the screen: the screen's bytes
-// and room behind them for the whole stores that write a short item.
+#endif
+
+// Where a decoding writes the pixels in the order of their indices before they go to the screen:
+// the screen's bytes, and room behind them for the whole stores that write a short item.
 constexpr uint32_t kStoreBytes = 32;
-struct RowPixels {
+struct InOrderPixels {
   alignas(64) std::array<uint8_t, kPicturePixels + 2 * kStoreBytes> pixels;
+#if defined(__SSE2__)
   MarkerBits markers;
+#endif
 };
 
-RowPixels& rowPixels() {
-  static thread_local const std::unique_ptr<RowPixels> rows = std::make_unique<RowPixels>();
-  return *rows;
+InOrderPixels& inOrderPixels() {
+  static thread_local const std::unique_ptr<InOrderPixels> inOrder =
+      std::make_unique<InOrderPixels>();
+  return *inOrder;
 }
 
+#if defined(__SSE2__)
 // Finds the markers of the whole sixteen bytes of packed; returns how many bytes that covers.
 uint32_t FindMarkers(const uint8_t* packed, uint32_t size, uint8_t byteMarker, uint8_t wordMarker,
                      MarkerBits& bits) {
@@ -252,8 +245,8 @@ uint32_t FindMarkers(const uint8_t* packed, uint32_t size, uint8_t byteMarker, u
   return i;
 }
 
-// Decodes the row layout into rows.pixels, which the caller copies to the screen up to the
-// pixel count returned. The stored pictures are thousands of short spans of literals and short
+// Decodes into inOrder.pixels, which the caller takes to the screen up to the pixel count
+// returned. The stored pictures are thousands of short spans of literals and short
 // runs in turn, where a branch on each item's kind or length is a guess the data defeats. So
 // each item is a span of literals, perhaps none, and a run: the span's length is where the
 // next marker bit lies, the span copied sixteen bytes a store, the run one 32-byte fill and a
@@ -261,15 +254,15 @@ uint32_t FindMarkers(const uint8_t* packed, uint32_t size, uint8_t byteMarker, u
 // item to the next only the marker bits' position waits on what came before. A span of over 48
 // literals, and the items among the last bytes of packed or the last pixels of the screen, go
 // one at a time.
-DecodedItems DecodeRows(Decoding& d, RowPixels& rows) {
-  const uint32_t found = FindMarkers(d.packed, d.size, d.byteMarker, d.wordMarker, rows.markers);
+DecodedItems DecodeInOrder(Decoding& d, InOrderPixels& inOrder) {
+  const uint32_t found = FindMarkers(d.packed, d.size, d.byteMarker, d.wordMarker, inOrder.markers);
   // Below these, the item's bytes and the 64 marker bits from c on lie within what FindMarkers
   // covered (57 of them at least after the shift to c), and the item's literals within the
   // screen.
   constexpr uint32_t kFastLiterals = 48;
   const uint32_t fastBytes = found >= 64 ? found - 64 : 0;
   constexpr uint32_t kFastPixels = kPicturePixels - kFastLiterals;
-  uint8_t* const out = rows.pixels.data();
+  uint8_t* const out = inOrder.pixels.data();
   for (;;) {
     // The decoding's position in locals: the byte stores below could otherwise be the struct's.
     uint32_t c = d.c;
@@ -283,8 +276,8 @@ DecodedItems DecodeRows(Decoding& d, RowPixels& rows) {
     while (c < fastBytes && p < kFastPixels) {
       auto literals = static_cast<uint32_t>(std::countr_zero(marks));
       if (static_cast<int>(literals) >= valid) {
-        marks = BitsFrom(rows.markers.marks.data(), c);
-        words = BitsFrom(rows.markers.words.data(), c);
+        marks = BitsFrom(inOrder.markers.marks.data(), c);
+        words = BitsFrom(inOrder.markers.words.data(), c);
         valid = 64 - static_cast<int>(c % 8);
         literals = static_cast<uint32_t>(std::countr_zero(marks));
       }
@@ -328,32 +321,92 @@ DecodedItems DecodeRows(Decoding& d, RowPixels& rows) {
 }
 #endif
 
+// Takes the first `pixels` pixels of the column layout, in the order of their indices in
+// columns, to the screen: index p is column p div 200, row p mod 200. The screen's other pixels
+// keep what they hold.
+void ColumnsToScreen(const uint8_t* columns, uint32_t pixels, uint8_t* screen) {
+  const uint32_t whole = pixels / kScreenHeight;  // the columns written to their last row
+  uint32_t x = 0;
+#if defined(__SSE2__)
+  // Sixteen columns at a time, eight rows a turn: sixteen columns' eight bytes are transposed
+  // into eight rows' sixteen by unpacking bytes, then pairs, fours and eights of them.
+  for (; x + 16 <= whole; x += 16) {
+    const uint8_t* from = columns + x * kScreenHeight;
+    for (uint32_t y = 0; y < kScreenHeight; y += 8) {
+      __m128i pairs[8];
+      for (uint32_t j = 0; j < 8; ++j) {
+        const auto load = [&](uint32_t column) {
+          return _mm_loadl_epi64(
+              reinterpret_cast<const __m128i*>(from + column * kScreenHeight + y));
+        };
+        pairs[j] = _mm_unpacklo_epi8(load(2 * j), load(2 * j + 1));
+      }
+      // fours[2j] holds rows 0-3 of columns 4j to 4j + 3, fours[2j + 1] their rows 4-7.
+      __m128i fours[8];
+      for (uint32_t j = 0; j < 4; ++j) {
+        fours[2 * j] = _mm_unpacklo_epi16(pairs[2 * j], pairs[2 * j + 1]);
+        fours[2 * j + 1] = _mm_unpackhi_epi16(pairs[2 * j], pairs[2 * j + 1]);
+      }
+      // eights[4h + k] holds rows 2k and 2k + 1 of columns 8h to 8h + 7.
+      __m128i eights[8];
+      for (uint32_t h = 0; h < 2; ++h) {
+        const __m128i* f = &fours[4 * h];
+        eights[4 * h] = _mm_unpacklo_epi32(f[0], f[2]);
+        eights[4 * h + 1] = _mm_unpackhi_epi32(f[0], f[2]);
+        eights[4 * h + 2] = _mm_unpacklo_epi32(f[1], f[3]);
+        eights[4 * h + 3] = _mm_unpackhi_epi32(f[1], f[3]);
+      }
+      uint8_t* to = screen + y * kScreenWidth + x;
+      for (uint32_t k = 0; k < 4; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * k * kScreenWidth),
+                         _mm_unpacklo_epi64(eights[k], eights[4 + k]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k + 1) * kScreenWidth),
+                         _mm_unpackhi_epi64(eights[k], eights[4 + k]));
+      }
+    }
+  }
+#endif
+  for (uint32_t y = 0; y < kScreenHeight; ++y) {
+    uint8_t* to = screen + y * kScreenWidth;
+    for (uint32_t column = x; column < whole; ++column) {
+      to[column] = columns[column * kScreenHeight + y];
+    }
+  }
+  // The column the pixels end in, down to the row before the last pixel's.
+  for (uint32_t y = 0; y < pixels % kScreenHeight; ++y) {
+    screen[y * kScreenWidth + whole] = columns[whole * kScreenHeight + y];
+  }
+}
+
 }  // namespace
 
 Palette PicturePalette;
 
 DecodedItems DecodePackedPixels(const uint8_t* packed, uint16_t size, uint8_t byteMarker,
                                 uint8_t wordMarker, uint8_t layout, Screen screen) {
-  uint8_t* pixels = ScreenBytes(screen);
+  uint8_t* const pixels = ScreenBytes(screen);
+  const bool rows = layout == kRowLayout;
+  // The column layout is decoded in the order of its indices too, and then turned into rows.
+  InOrderPixels* const inOrder = rows ? nullptr : &inOrderPixels();
   Decoding d{.packed = packed,
              .size = size,
              .byteMarker = byteMarker,
              .wordMarker = wordMarker,
-             .pixels = pixels,
-             .rows = layout == kRowLayout};
+             .pixels = rows ? pixels : inOrder->pixels.data()};
 #if defined(__SSE2__)
-  if (d.rows) {
-    RowPixels& rows = rowPixels();
-    d.pixels = rows.pixels.data();
-    const DecodedItems decoded = DecodeRows(d, rows);
-    std::memcpy(pixels, rows.pixels.data(), decoded.pixels);
-    return decoded;
-  }
-#endif
+  // Whole stores write past an item: the rows wait behind the screen too.
+  InOrderPixels& waiting = rows ? inOrderPixels() : *inOrder;
+  d.pixels = waiting.pixels.data();
+  const DecodedItems decoded = DecodeInOrder(d, waiting);
+  if (rows) std::memcpy(pixels, waiting.pixels.data(), decoded.pixels);
+#else
   // A size of 0 holds no item at all.
   while (d.step()) {
   }
-  return {d.runs, d.p};
+  const DecodedItems decoded{d.runs, d.p};
+#endif
+  if (!rows) ColumnsToScreen(d.pixels, decoded.pixels, pixels);
+  return decoded;
 }
 
 void LoadPicture(const std::string& fileName, uint32_t offset, Screen screen) {
