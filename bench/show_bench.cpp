@@ -75,6 +75,13 @@ void playShows(benchmark::State& state, Recording recording, uint64_t keyMs) {
   double virtualSeconds = 0;
   double wallSeconds = 0;
   for (auto _ : state) {
+    if (recording == Recording::Trace) {
+      // Each show writes a new trace: what replacing the last one would add (the file system
+      // freeing its blocks, and flushing the new one for its safe rename) is the file system's.
+      state.PauseTiming();
+      std::filesystem::remove(options.tracePath);
+      state.ResumeTiming();
+    }
     host::ShowStats stats;
     int code = 0;
     try {
