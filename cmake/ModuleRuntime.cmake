@@ -1,9 +1,13 @@
 # Run as a script (cmake -DMODE=... -DNM=... -DREADELF=... -DRUNTIME=... -DMODULES=... -P
 # ModuleRuntime.cmake) where uvra carries the C++ run time (UVRA_STATIC_CXX_RUNTIME): its modules
 # are linked without one and take uvra's, so that a process holds one copy of it.
-#   MODE=pull  -DOUTPUT=script: writes a linker script that makes uvra take from the run time's
-#              archives (RUNTIME, a list) every symbol of theirs that a module (MODULES, a list)
-#              needs, beyond what uvra's own code needs of them.
+#   MODE=pull  -DOUTPUT=script: writes the linker script uvra is linked with. It makes uvra take
+#              from the run time's archives (RUNTIME, a list) every symbol of theirs that a module
+#              (MODULES, a list) needs, beyond what uvra's own code needs of them, and exports
+#              what the modules take of uvra and nothing else, under a version of uvra's own: a
+#              library that asks for libstdc++.so's versions (a graphics driver under the window)
+#              finds libstdc++.so's, and one that looks for its own copy of an inline function
+#              finds its own, never uvra's.
 #   MODE=check -DSHOW=uvra: fails, naming the module and the symbols, if a module would load
 #              libstdc++ itself or needs a symbol of the run time that uvra does not export.
 
@@ -33,11 +37,18 @@ foreach(archive IN LISTS RUNTIME)
 endforeach()
 list(REMOVE_DUPLICATES runtime)
 
-# module_needs(out module): the symbols of the run time that module leaves for its loader.
-function(module_needs out module)
+# module_takes(out module kinds): what module leaves for its loader to find outside it, as bare
+# names: those it needs (kinds U) or also those it does without where nothing has them (Uw).
+function(module_takes out module kinds)
   symbol_names(undefined ${module} -D --undefined-only)
-  list(FILTER undefined INCLUDE REGEX "^U ")
-  list(TRANSFORM undefined REPLACE "^U " "")
+  list(FILTER undefined INCLUDE REGEX "^[${kinds}] ")
+  list(TRANSFORM undefined REPLACE "^. " "")
+  set(${out} "${undefined}" PARENT_SCOPE)
+endfunction()
+
+# module_needs(out module): the symbols of the run time that module takes of its loader.
+function(module_needs out module)
+  module_takes(undefined ${module} Uw)
   set(needs ${undefined})
   list(REMOVE_ITEM undefined ${runtime})
   list(REMOVE_ITEM needs ${undefined})
@@ -46,16 +57,26 @@ endfunction()
 
 if(MODE STREQUAL "pull")
   set(needs "")
+  set(takes "")
   foreach(module IN LISTS MODULES)
-    module_needs(module_symbols ${module})
-    list(APPEND needs ${module_symbols})
+    module_needs(module_needs ${module})
+    list(APPEND needs ${module_needs})
+    module_takes(module_takes ${module} Uw)
+    list(APPEND takes ${module_takes})
   endforeach()
-  list(REMOVE_DUPLICATES needs)
-  list(SORT needs)
-  set(script "/* Made by the build: what uvra's modules take of the C++ run time from uvra. */\n")
+  foreach(names IN ITEMS needs takes)
+    list(REMOVE_DUPLICATES ${names})
+    list(SORT ${names})
+  endforeach()
+  set(script "/* Made by the build: what uvra's modules take of the C++ run time and of uvra. */\n")
   foreach(symbol IN LISTS needs)
     string(APPEND script "EXTERN(${symbol})\n")
   endforeach()
+  string(APPEND script "VERSION {\n  UVRA_MODULES {\n    global:\n")
+  foreach(symbol IN LISTS takes)
+    string(APPEND script "      \"${symbol}\";\n")
+  endforeach()
+  string(APPEND script "    local: *;\n  };\n}\n")
   file(WRITE ${OUTPUT}.new "${script}")
   file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
   file(REMOVE ${OUTPUT}.new)
