@@ -56,10 +56,15 @@ bool attachChecked(Display* display, XShmSegmentInfo& segment) {
   return sent && !gRefused;
 }
 
-// Where a TrueColor visual of 8-bit channels puts them in a 32-bit pixel, the bits outside
-// them set (opaque where a visual of depth 32 reads them as alpha); none for any other visual.
+// Where a visual of 8-bit channels puts them in a 32-bit pixel, the bits outside them set (opaque
+// where a visual of depth 32 reads them as alpha); none for any other visual. SDL gives a window
+// a DirectColor visual where the server has one, its colour map each channel's identity until a
+// gamma is set, so its pixels are TrueColor's.
 std::optional<ChannelLayout> layoutOfVisual(const Visual* visual, int depth) {
-  if (visual->c_class != TrueColor || (depth != 24 && depth != 32)) return std::nullopt;
+  if ((visual->c_class != TrueColor && visual->c_class != DirectColor) ||
+      (depth != 24 && depth != 32)) {
+    return std::nullopt;
+  }
   const auto red = static_cast<uint32_t>(visual->red_mask);
   const auto green = static_cast<uint32_t>(visual->green_mask);
   const auto blue = static_cast<uint32_t>(visual->blue_mask);
