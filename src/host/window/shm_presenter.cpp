@@ -165,15 +165,18 @@ class SharedImagePresenter final : public ShmPresenter {
     XShmPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(image_->width),
                  static_cast<unsigned>(image_->height), True);
     XFlush(display_);
-    putPending_ = true;
+    ++puts_;
   }
 
   void waitUntilShown() override {
-    while (putPending_) {
+    while (puts_ > 0) {
       XEvent event;
       if (XCheckTypedEvent(display_, completion_, &event) != 0) {
-        putPending_ = false;
-        return;
+        // One of an image let go before its puts were taken counts for nothing.
+        if (reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == segment_.shmseg) {
+          --puts_;
+        }
+        continue;
       }
       // A window gone takes no picture: the X error that says so stops the show, and the wait.
       if (waitUntilReady(ConnectionNumber(display_), POLLIN) == Readiness::Stopped) return;
@@ -218,7 +221,7 @@ class SharedImagePresenter final : public ShmPresenter {
     if (image_ != nullptr) XDestroyImage(image_);  // leaves the segment, already let go
     image_ = nullptr;
     drawn_ = false;
-    putPending_ = false;
+    puts_ = 0;
   }
 
   SDL_Window* sdlWindow_;
@@ -232,8 +235,8 @@ class SharedImagePresenter final : public ShmPresenter {
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
   bool attached_ = false;
-  bool drawn_ = false;       // the image holds a picture
-  bool putPending_ = false;  // the server may still be reading the image
+  bool drawn_ = false;  // the image holds a picture
+  int puts_ = 0;        // puts of the image the server has not said it took
   ProcessorScaling scaling_;
 };
 
