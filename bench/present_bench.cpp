@@ -206,7 +206,7 @@ std::unique_ptr<host::SdlVideo> x11Video(std::string& why) {
 
 // One refresh presented as the window presents it: drawn by the window's presenter into a shown
 // window of state.range(0) x (320 x 240) on SDL's X11 driver and handed to the X server, which
-// has copied it onto its screen before SDL returns. Skipped without a DISPLAY.
+// has copied the one before onto its screen before the next is drawn. Skipped without a DISPLAY.
 void BM_PresentWindowX11(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr) {
     bench::skip(state, "no DISPLAY: run it under an X server, Xvfb will do");

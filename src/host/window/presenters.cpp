@@ -11,6 +11,8 @@
 #include "host/shared/refresh_scaler.h"
 #include "host/window/gl_presenter.h"
 #include "host/window/layout.h"
+#include "host/window/processor_scaling.h"
+#include "host/window/shm_presenter.h"
 
 namespace host {
 namespace {
@@ -158,34 +160,11 @@ class ProcessorPresenter final : public Presenter {
 
   void prepare(std::span<const uint8_t, pc::kVideoBytes> pixels,
                std::span<const uint8_t, 768> dac) override {
-    drawInto([&](uint32_t* out, size_t rowPixels, const ChannelLayout& layout) {
-      scaler_.draw(pixels, colourTableOf(dac, layout), out, rowPixels);
-    });
+    drawInto([&](const WindowImage& image) { scaling_.draw(pixels, dac, image); });
   }
 
   void prepareBlend(std::span<const BlendPart> parts) override {
-    drawInto([&](uint32_t* out, size_t rowPixels, const ChannelLayout& layout) {
-      // Each part scaled on its own into a picture of the rectangle's size, then mixed: the
-      // scaling is linear, so this is the mix scaled.
-      const PixelRect rect = scaler_.rect();
-      const PixelRect alone{0, 0, rect.w, rect.h};
-      if (blendScaler_.rect() != alone) {
-        blendScaler_ = sharpScaler(alone, prescaleFor(rect, kUnlimitedTextureSide));
-      }
-      const auto width = static_cast<size_t>(rect.w);
-      blended_.resize(width * static_cast<size_t>(rect.h));
-      mix_.start(blended_.size());
-      for (const BlendPart& part : parts) {
-        blendScaler_.draw(part.pixels, colourTableOf(part.dac, layout), blended_.data(), width);
-        mix_.add(blended_, part.weight);
-      }
-      mix_.finish(blended_);
-      for (size_t y = 0; y < static_cast<size_t>(rect.h); ++y) {
-        std::copy_n(
-            blended_.data() + y * width, width,
-            out + (static_cast<size_t>(rect.y) + y) * rowPixels + static_cast<size_t>(rect.x));
-      }
-    });
+    drawInto([&](const WindowImage& image) { scaling_.drawBlend(parts, image); });
   }
 
   void show() override { SDL_UpdateWindowSurface(window_); }
@@ -193,8 +172,8 @@ class ProcessorPresenter final : public Presenter {
   [[nodiscard]] std::string name() const override { return "the processor's scaling"; }
 
  private:
-  // Draws with draw(pixels, rowPixels, layout) inside the picture's rectangle of the window's
-  // surface, the bars around it black.
+  // Draws with draw(image) inside the picture's rectangle of the window's surface, the bars
+  // around it black.
   template <typename Draw>
   void drawInto(const Draw& draw) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -209,14 +188,10 @@ class ProcessorPresenter final : public Presenter {
       }
       target = staging_.get();
     }
-    const PixelRect rect = pictureRect(target->w, target->h);
-    if (rect != scaler_.rect()) {
-      scaler_ = sharpScaler(rect, prescaleFor(rect, kUnlimitedTextureSide));
-    }
-    fillBars(target, rect);
+    fillBars(target, pictureRect(target->w, target->h));
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-    draw(static_cast<uint32_t*>(target->pixels), static_cast<size_t>(target->pitch / 4),
-         *layoutOf(target->format));
+    draw(WindowImage{static_cast<uint32_t*>(target->pixels), static_cast<size_t>(target->pitch / 4),
+                     target->w, target->h, *layoutOf(target->format)});
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
   }
@@ -234,11 +209,8 @@ class ProcessorPresenter final : public Presenter {
   }
 
   SDL_Window* window_;
-  RefreshScaler scaler_;
   Surface staging_;
-  RefreshScaler blendScaler_;      // a blend's parts, each into a picture of its own
-  std::vector<uint32_t> blended_;  // a part scaled, then the mix
-  PixelMix mix_;
+  ProcessorScaling scaling_;
 };
 
 }  // namespace
@@ -268,6 +240,7 @@ std::unique_ptr<Presenter> makePresenter(SDL_Window* window, bool vsync) {
       return std::make_unique<CardPresenter>(std::move(renderer));
     }
   }
+  if (std::unique_ptr<Presenter> shared = makeShmPresenter(window)) return shared;
   return std::make_unique<ProcessorPresenter>(window);
 }
 

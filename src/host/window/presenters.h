@@ -49,8 +49,9 @@ class Presenter {
 };
 
 // The presenter for window: the graphics card's renderer when it is a hardware one, else the
-// processor's scaling into the window's own pixels (a renderer that draws on the processor
-// costs several times what that does). Throws std::runtime_error with one line when the window
+// processor's scaling (a renderer that draws on the processor costs several times what that
+// does), on X11 into an image shared with the server (makeShmPresenter), else into the window's
+// own pixels. Throws std::runtime_error with one line when the window
 // can be drawn in neither way. With vsync, the card's renderer is asked to present on the vblank.
 [[nodiscard]] std::unique_ptr<Presenter> makePresenter(SDL_Window* window, bool vsync);
 
