@@ -16,6 +16,7 @@
 
 #include "host/shared/colour.h"
 #include "host/window/layout.h"
+#include "host/window/processor_scaling.h"
 
 #if UVRA_WINDOW_XSHM
 #include <SDL_syswm.h>
@@ -122,14 +123,27 @@ class ShmPresenterTest : public ::testing::Test {
     return picture;
   }
 
-  // How many of the window's pixels differ from the frame's drawing.
-  size_t wrongPixels(const Frame& frame, Size size) const {
+  // The mix of parts as the processor's scaling draws it into a window of size, bars black.
+  static std::vector<uint32_t> expectedBlend(std::span<const host::BlendPart> parts, Size size) {
+    std::vector<uint32_t> picture(static_cast<size_t>(size.width) * size.height, 0);
+    host::ProcessorScaling scaling;
+    scaling.drawBlend(parts, host::WindowImage{picture.data(), static_cast<size_t>(size.width),
+                                               size.width, size.height, host::kXrgb8888});
+    return picture;
+  }
+
+  // How many of the window's pixels differ from want.
+  size_t wrongPixels(const std::vector<uint32_t>& want, Size size) const {
     const std::vector<uint32_t> got = shown(size);
-    const std::vector<uint32_t> want = expected(frame, size);
     if (got.size() != want.size()) return want.size();
     size_t wrong = 0;
     for (size_t i = 0; i < want.size(); ++i) wrong += got[i] != want[i] ? 1 : 0;
     return wrong;
+  }
+
+  // How many of the window's pixels differ from the frame's drawing.
+  size_t wrongPixels(const Frame& frame, Size size) const {
+    return wrongPixels(expected(frame, size), size);
   }
 
   Frame first_;
@@ -182,6 +196,26 @@ TEST_F(ShmPresenterTest, EachPresentShowsItsFrameAtTheWindowsSize) {
     presenter_->show();
     presenter_->waitUntilShown();
     EXPECT_EQ(wrongPixels(second_, c.after), 0U);
+  }
+}
+
+// A blend (a refresh that mixes two pictures) drawn a row a run and repeated by the server is the
+// mix the processor's scaling draws whole, at a factor whose rows repeat and at one whose rows
+// also blend.
+TEST_F(ShmPresenterTest, ABlendShowsTheMixAtTheWindowsSize) {
+  const host::BlendPart parts[] = {{first_.pixels, first_.dac, host::PixelMix::kWhole / 4},
+                                   {second_.pixels, second_.dac, host::PixelMix::kWhole * 3 / 4}};
+  for (const Size size : {Size{1600, 1200}, Size{1000, 700}}) {
+    SCOPED_TRACE(size.width);
+    presenter_.reset();
+    window_.reset(SDL_CreateWindow("uvra_tests", 0, 0, size.width, size.height, 0));
+    ASSERT_TRUE(window_) << SDL_GetError();
+    presenter_ = host::makeShmPresenter(window_.get());
+    if (!presenter_) GTEST_SKIP() << "the X server shares no memory with this process";
+    presenter_->prepareBlend(parts);
+    presenter_->show();
+    presenter_->waitUntilShown();
+    EXPECT_EQ(wrongPixels(expectedBlend(parts, size), size), 0U);
   }
 }
 

@@ -167,6 +167,13 @@ RefreshScaler::RefreshScaler(PixelRect rect, std::vector<ScaleTap> columns,
       runs_.push_back(run);
     }
   }
+  for (size_t y = 0; y < rows_.size(); ++y) {
+    if (y > 0 && rows_[y] == rows_[y - 1]) {
+      ++rowRuns_.back();
+    } else {
+      rowRuns_.push_back(1);
+    }
+  }
   repeatFactor_ = repeatFactorOf(columns_);
   // Repeated columns need the source rows only in colour; blended ones at the rectangle's width.
   const size_t ringPixels = repeatFactor_ != 0 ? pc::kVideoWidth : columns_.size();
@@ -201,21 +208,36 @@ const uint32_t* RefreshScaler::widened(int y, const uint8_t* indices, const Colo
 
 void RefreshScaler::draw(std::span<const uint8_t, pc::kVideoBytes> indices,
                          const ColourTable& colours, uint32_t* out, std::size_t rowPixels) {
+  drawRows(indices, colours, out + static_cast<size_t>(rect_.y) * rowPixels + rect_.x, rowPixels,
+           false);
+}
+
+void RefreshScaler::drawDistinctRows(std::span<const uint8_t, pc::kVideoBytes> indices,
+                                     const ColourTable& colours, uint32_t* out,
+                                     std::size_t rowPixels) {
+  drawRows(indices, colours, out, rowPixels, true);
+}
+
+void RefreshScaler::drawRows(std::span<const uint8_t, pc::kVideoBytes> indices,
+                             const ColourTable& colours, uint32_t* target, std::size_t rowPixels,
+                             bool distinctOnly) {
   ringRow_ = {-1, -1};
-  uint32_t* target = out + static_cast<size_t>(rect_.y) * rowPixels + rect_.x;
   const size_t bytes = columns_.size() * sizeof(uint32_t);
-  if (repeatFactor_ != 0) {
-    // Repeating a column commutes with blending rows, so each output row blends its two source
-    // rows at 320 colours, not at the rectangle's width, and is written once, straight to out;
-    // an output row that shows what the one above it shows is a copy of that finished row.
-    const ScaleTap* above = nullptr;
-    for (const ScaleTap& tap : rows_) {
-      if (above != nullptr && *above == tap) {
-        std::memcpy(target, target - rowPixels, bytes);
-        target += rowPixels;
-        continue;
-      }
-      above = &tap;
+  const ScaleTap* above = nullptr;
+  for (const ScaleTap& tap : rows_) {
+    const bool repeat = above != nullptr && *above == tap;
+    above = &tap;
+    if (repeat) {
+      if (distinctOnly) continue;
+      // An output row that shows what the one above it shows is a copy of that finished row.
+      std::memcpy(target, target - rowPixels, bytes);
+      target += rowPixels;
+      continue;
+    }
+    if (repeatFactor_ != 0) {
+      // Repeating a column commutes with blending rows, so each output row blends its two
+      // source rows at 320 colours, not at the rectangle's width, and is written once, straight
+      // to out.
       const uint32_t* row = coloured(tap.first, indices.data(), colours);
       if (tap.weight != 0) {
         const uint32_t* second = coloured(tap.second, indices.data(), colours);
@@ -225,18 +247,15 @@ void RefreshScaler::draw(std::span<const uint8_t, pc::kVideoBytes> indices,
         row = mixed_.data();
       }
       repeatColumns(row, target, repeatFactor_);
-      target += rowPixels;
-    }
-    return;
-  }
-  for (const ScaleTap& tap : rows_) {
-    const uint32_t* first = widened(tap.first, indices.data(), colours);
-    if (tap.weight == 0) {
-      std::memcpy(target, first, bytes);
     } else {
-      const uint32_t* second = widened(tap.second, indices.data(), colours);
-      blendRow(reinterpret_cast<uint8_t*>(target), reinterpret_cast<const uint8_t*>(first),
-               reinterpret_cast<const uint8_t*>(second), bytes, tap.weight);
+      const uint32_t* first = widened(tap.first, indices.data(), colours);
+      if (tap.weight == 0) {
+        std::memcpy(target, first, bytes);
+      } else {
+        const uint32_t* second = widened(tap.second, indices.data(), colours);
+        blendRow(reinterpret_cast<uint8_t*>(target), reinterpret_cast<const uint8_t*>(first),
+                 reinterpret_cast<const uint8_t*>(second), bytes, tap.weight);
+      }
     }
     target += rowPixels;
   }

@@ -58,6 +58,13 @@ class RefreshScaler {
   // rectangle. Touches nothing outside it; reads back only rows of it this draw has finished.
   void draw(std::span<const uint8_t, pc::kVideoBytes> indices, const ColourTable& colours,
             uint32_t* out, std::size_t rowPixels);
+  // Draws as draw does, but each run of the rectangle's rows that show the same (rowRuns) once:
+  // run k into row k of out, from out's first column, for a display that repeats rows itself.
+  void drawDistinctRows(std::span<const uint8_t, pc::kVideoBytes> indices,
+                        const ColourTable& colours, uint32_t* out, std::size_t rowPixels);
+  // The rectangle's rows from the top as runs of rows that each show the same thing: how many
+  // rows each run has.
+  [[nodiscard]] const std::vector<int>& rowRuns() const { return rowRuns_; }
 
  private:
   // Output columns in a row that show the same source column, or one blended column.
@@ -68,6 +75,10 @@ class RefreshScaler {
     uint16_t weight = 0;
   };
 
+  // The drawing of both: a row that shows what the row above shows is copied from it, or, with
+  // distinctOnly, left out.
+  void drawRows(std::span<const uint8_t, pc::kVideoBytes> indices, const ColourTable& colours,
+                uint32_t* target, std::size_t rowPixels, bool distinctOnly);
   // Source row y at the rectangle's width, widened at most once a draw.
   const uint32_t* widened(int y, const uint8_t* indices, const ColourTable& colours);
   // Source row y in colour, 320 pixels, looked up at most once a draw; for repeated columns.
@@ -76,6 +87,7 @@ class RefreshScaler {
   PixelRect rect_;
   std::vector<ScaleTap> columns_;  // for each column of the rectangle
   std::vector<ScaleTap> rows_;     // for each row of the rectangle
+  std::vector<int> rowRuns_;       // the row taps, equal neighbours counted together
   std::vector<Run> runs_;          // the column taps, equal neighbours merged
   // How many times each source column repeats, when the columns do nothing else; else 0.
   int repeatFactor_ = 0;

@@ -32,9 +32,20 @@ class ProcessorScaling {
   // The mix of the parts, each channel on its own, as one refresh would be drawn.
   void drawBlend(std::span<const BlendPart> parts, const WindowImage& image);
 
+  // The scaler for the picture's rectangle in a window of width by height, made anew when the
+  // rectangle moves: its rect and rowRuns say where the distinct rows below go.
+  const RefreshScaler& scalerFor(int width, int height);
+  // As draw and drawBlend for a window of width by height, but each run of the rectangle's rows
+  // that show the same once, run k as row k of image, which is the rectangle's width wide.
+  void drawDistinctRows(std::span<const uint8_t, pc::kVideoBytes> pixels,
+                        std::span<const uint8_t, 768> dac, int width, int height,
+                        const WindowImage& image);
+  void drawBlendDistinctRows(std::span<const BlendPart> parts, int width, int height,
+                             const WindowImage& image);
+
  private:
-  // The scaler for the picture's rectangle in the image, made anew when it moves.
-  RefreshScaler& scalerFor(const WindowImage& image);
+  // The parts scaled to the rectangle of a window of width by height and mixed, into blended_.
+  void blend(std::span<const BlendPart> parts, int width, int height, ChannelLayout layout);
 
   RefreshScaler scaler_;
   RefreshScaler blendScaler_;      // a blend's parts, each into a picture of its own

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/shared/stop_request.h"
 #include "host/window/processor_scaling.h"
@@ -89,7 +90,9 @@ class SharedImagePresenter final : public ShmPresenter {
         completion_(XShmGetEventBase(display) + ShmCompletion) {
     XGCValues values{};
     values.graphics_exposures = False;
-    gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
+    // The bars' black: every channel's bits clear, the bits outside them set.
+    values.foreground = layout.fixedBits;
+    gc_ = XCreateGC(display_, window_, GCGraphicsExposures | GCForeground, &values);
   }
   SharedImagePresenter(const SharedImagePresenter&) = delete;
   SharedImagePresenter& operator=(const SharedImagePresenter&) = delete;
@@ -100,18 +103,21 @@ class SharedImagePresenter final : public ShmPresenter {
     XCloseDisplay(display_);
   }
 
-  // Makes the image at the window's size; false where the server refused the segment.
+  // Makes the image for the window's size: the picture's rectangle wide, a row for each of its
+  // distinct rows; false where the server refused the segment.
   bool fit() {
     int width = 0;
     int height = 0;
     SDL_GetWindowSizeInPixels(sdlWindow_, &width, &height);
-    if (image_ != nullptr && image_->width == width && image_->height == height) return true;
+    if (image_ != nullptr && width == windowWidth_ && height == windowHeight_) return true;
     waitUntilShown();
     freeImage();
     if (width <= 0 || height <= 0) return false;
-    image_ =
-        XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
-                        &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    const RefreshScaler& scaler = scaling_.scalerFor(width, height);
+    const auto rows = static_cast<unsigned>(scaler.rowRuns().size());
+    if (scaler.rect().w <= 0 || rows == 0) return false;
+    image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                             &segment_, static_cast<unsigned>(scaler.rect().w), rows);
     if (image_ == nullptr) return false;
     const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     if (image_->bits_per_pixel != 32 || image_->byte_order != nativeOrder ||
@@ -142,28 +148,49 @@ class SharedImagePresenter final : public ShmPresenter {
       freeImage();
       return false;
     }
-    // The bars are black whatever the palette's entry 0 is; the drawing never touches them.
-    std::fill_n(pixels(), bytes / 4, layout_.fixedBits);
+    windowWidth_ = width;
+    windowHeight_ = height;
     return true;
   }
 
   void prepare(std::span<const uint8_t, pc::kVideoBytes> pixels,
                std::span<const uint8_t, 768> dac) override {
     if (!readyToDraw()) return;
-    scaling_.draw(pixels, dac, image());
+    scaling_.drawDistinctRows(pixels, dac, windowWidth_, windowHeight_, image());
     drawn_ = true;
   }
 
   void prepareBlend(std::span<const BlendPart> parts) override {
     if (!readyToDraw()) return;
-    scaling_.drawBlend(parts, image());
+    scaling_.drawBlendDistinctRows(parts, windowWidth_, windowHeight_, image());
     drawn_ = true;
   }
 
+  // Puts each distinct row on every window row of its run: the server repeats the rows, so that
+  // only one of each run crosses into its memory. Rows of runs of one go together. The bars are
+  // filled black each time, as the window may have been covered; the last put alone asks for the
+  // server's word.
   void show() override {
     if (image_ == nullptr || !drawn_) return;
-    XShmPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(image_->width),
-                 static_cast<unsigned>(image_->height), True);
+    const PixelRect rect = scaling_.scalerFor(windowWidth_, windowHeight_).rect();
+    fillBars(rect);
+    const std::vector<int>& runs = scaling_.scalerFor(windowWidth_, windowHeight_).rowRuns();
+    int y = rect.y;
+    for (size_t k = 0; k < runs.size();) {
+      // A stretch of runs of one row each is one put.
+      size_t single = k;
+      while (single < runs.size() && runs[single] == 1) ++single;
+      if (single > k) {
+        put(static_cast<int>(k), y, static_cast<int>(single - k), single == runs.size());
+        y += static_cast<int>(single - k);
+        k = single;
+        continue;
+      }
+      for (int row = 0; row < runs[k]; ++row, ++y) {
+        put(static_cast<int>(k), y, 1, k + 1 == runs.size() && row + 1 == runs[k]);
+      }
+      ++k;
+    }
     XFlush(display_);
     ++puts_;
   }
@@ -207,6 +234,29 @@ class SharedImagePresenter final : public ShmPresenter {
 
   uint32_t* pixels() const { return reinterpret_cast<uint32_t*>(image_->data); }
 
+  // rows of the image from row `from` at the window's row y, in the picture's columns.
+  void put(int from, int y, int rows, bool last) {
+    const PixelRect rect = scaling_.scalerFor(windowWidth_, windowHeight_).rect();
+    XShmPutImage(display_, window_, gc_, image_, 0, from, rect.x, y, static_cast<unsigned>(rect.w),
+                 static_cast<unsigned>(rows), last ? True : False);
+  }
+
+  // The window outside the picture's rectangle, black.
+  void fillBars(const PixelRect& rect) {
+    XRectangle bars[4];
+    int count = 0;
+    const auto add = [&](int x, int y, int w, int h) {
+      if (w <= 0 || h <= 0) return;
+      bars[count++] = XRectangle{static_cast<short>(x), static_cast<short>(y),
+                                 static_cast<unsigned short>(w), static_cast<unsigned short>(h)};
+    };
+    add(0, 0, windowWidth_, rect.y);
+    add(0, rect.y + rect.h, windowWidth_, windowHeight_ - rect.y - rect.h);
+    add(0, rect.y, rect.x, rect.h);
+    add(rect.x + rect.w, rect.y, windowWidth_ - rect.x - rect.w, rect.h);
+    if (count > 0) XFillRectangles(display_, window_, gc_, bars, count);
+  }
+
   WindowImage image() const {
     return WindowImage{pixels(), static_cast<size_t>(image_->bytes_per_line / 4), image_->width,
                        image_->height, layout_};
@@ -220,6 +270,7 @@ class SharedImagePresenter final : public ShmPresenter {
     segment_.shmid = -1;
     if (image_ != nullptr) XDestroyImage(image_);  // leaves the segment, already let go
     image_ = nullptr;
+    windowWidth_ = windowHeight_ = 0;
     drawn_ = false;
     puts_ = 0;
   }
@@ -234,6 +285,8 @@ class SharedImagePresenter final : public ShmPresenter {
   GC gc_{};
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
+  int windowWidth_ = 0;  // the window's size the image was made for
+  int windowHeight_ = 0;
   bool attached_ = false;
   bool drawn_ = false;  // the image holds a picture
   int puts_ = 0;        // puts of the image the server has not said it took

@@ -11,9 +11,11 @@
 namespace host {
 
 // A presenter that draws as the processor's scaling does, into an image in memory it shares with
-// the X server, and hands each picture over with a flush: the server says when it has taken one,
-// and the next is drawn once it has. It talks to the server on a connection of its own, so that
-// nothing else reads those answers.
+// the X server, each run of alike rows once, and has the server repeat them by putting each
+// window row from its run's row: the rows cross into the server's memory once, not once a window
+// row. It hands each picture over with a flush: the server says when it has taken one, and the
+// next is drawn once it has. It talks to the server on a connection of its own, so that nothing
+// else reads those answers.
 class ShmPresenter : public Presenter {
  public:
   // Waits until the server has taken the picture last shown, if it has not yet: then the window
