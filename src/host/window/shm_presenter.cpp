@@ -172,22 +172,23 @@ class SharedImagePresenter final : public ShmPresenter {
   // server's word.
   void show() override {
     if (image_ == nullptr || !drawn_) return;
-    const PixelRect rect = scaling_.scalerFor(windowWidth_, windowHeight_).rect();
+    const RefreshScaler& scaler = scaling_.scalerFor(windowWidth_, windowHeight_);
+    const PixelRect rect = scaler.rect();
     fillBars(rect);
-    const std::vector<int>& runs = scaling_.scalerFor(windowWidth_, windowHeight_).rowRuns();
+    const std::vector<int>& runs = scaler.rowRuns();
     int y = rect.y;
     for (size_t k = 0; k < runs.size();) {
       // A stretch of runs of one row each is one put.
       size_t single = k;
       while (single < runs.size() && runs[single] == 1) ++single;
       if (single > k) {
-        put(static_cast<int>(k), y, static_cast<int>(single - k), single == runs.size());
+        put(rect, static_cast<int>(k), y, static_cast<int>(single - k), single == runs.size());
         y += static_cast<int>(single - k);
         k = single;
         continue;
       }
       for (int row = 0; row < runs[k]; ++row, ++y) {
-        put(static_cast<int>(k), y, 1, k + 1 == runs.size() && row + 1 == runs[k]);
+        put(rect, static_cast<int>(k), y, 1, k + 1 == runs.size() && row + 1 == runs[k]);
       }
       ++k;
     }
@@ -235,8 +236,7 @@ class SharedImagePresenter final : public ShmPresenter {
   uint32_t* pixels() const { return reinterpret_cast<uint32_t*>(image_->data); }
 
   // rows of the image from row `from` at the window's row y, in the picture's columns.
-  void put(int from, int y, int rows, bool last) {
-    const PixelRect rect = scaling_.scalerFor(windowWidth_, windowHeight_).rect();
+  void put(const PixelRect& rect, int from, int y, int rows, bool last) {
     XShmPutImage(display_, window_, gc_, image_, 0, from, rect.x, y, static_cast<unsigned>(rect.w),
                  static_cast<unsigned>(rows), last ? True : False);
   }
