@@ -78,15 +78,6 @@ target_link_libraries(uvra_program PUBLIC uvra_pc)
 # the colour seam and the display sampler. The native program's floors (capture, window, native)
 # and the browser's (web) stand on it.
 uvra_host_floor(uvra_host_shared shared)
-# A file's trace is checksummed and written on a thread of its own where the build has threads;
-# the browser's build, and a build without, writes every trace on the show's thread.
-if(NOT EMSCRIPTEN)
-  find_package(Threads)
-  if(Threads_FOUND)
-    target_compile_definitions(uvra_host_shared PRIVATE UVRA_TRACE_WORKER=1)
-    target_link_libraries(uvra_host_shared PUBLIC Threads::Threads)
-  endif()
-endif()
 target_link_libraries(uvra_host_shared PUBLIC uvra_program)
 # A setting's refusals are told in the command lines' words (command_line/choices.h, header-only).
 target_include_directories(uvra_host_shared PUBLIC ${UVRA_INCLUDE_ROOTS}/command_line)

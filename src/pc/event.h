@@ -3,8 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,19 +14,6 @@ struct EventField {
   std::string_view key;
   int64_t value = 0;
   Form form = Form::Integer;
-};
-
-// What a refresh's or a phase's checksums are of, handed to an observer that takes them itself
-// (Observer::checksumsLater) in place of the checksum fields. The bytes are the machine's, good for
-// the call only.
-struct ChecksumBytes {
-  const uint8_t* screen = nullptr;  // the 64,000 bytes of the screen
-  // Equal for two screens with the same bytes (video memory's touch count), or none for a screen
-  // that is not video memory and must be taken as it is.
-  std::optional<uint64_t> screenVersion;
-  // A refresh's: its DAC, or each row's DAC in turn, which its crc32 continues over after the
-  // screen's. A phase's: the DAC, whose checksum is its dac_crc32 (its display_crc32 the screen's).
-  std::span<const uint8_t> dacs;
 };
 
 // One thing that happened, named as the code names it, with a few small fields.
@@ -43,9 +28,6 @@ struct Event {
   bool hasRgb = false;
   // A whole palette of 768 bytes, written as "rgb": 1,536 hex digits.
   const uint8_t* palette = nullptr;
-  // For an observer that takes the checksums itself: what they are of, the event having none of
-  // its checksum fields (a refresh's crc32, a phase's display_crc32 and dac_crc32).
-  const ChecksumBytes* checksumBytes = nullptr;
 
   // Adds a field; an event has room for six, and a seventh is a mistake of the code that makes
   // it, refused rather than lost from the trace.
@@ -85,10 +67,6 @@ class Observer {
   // Whether refreshes and phases come with their checksums (a CRC-32 of the whole display each,
   // the trace's main cost); without them a refresh is not told at all.
   [[nodiscard]] virtual bool wantsChecksums() const { return true; }
-  // Whether the observer takes the checksums itself, later (the trace, on a thread of its own):
-  // then a refresh or phase whose checksums nothing else needs comes with Event::checksumBytes,
-  // and the machine spends nothing on them.
-  [[nodiscard]] virtual bool checksumsLater() const { return false; }
 };
 
 }  // namespace pc

@@ -197,11 +197,7 @@ void Machine::present(uint64_t number, Picoseconds at) {
 void Machine::handOver(const Frame& frame) {
   ++refreshesShown_;
   Frame given = frame;
-  const bool displayWantsCrc = display_ != nullptr && display_->wantsCrc(frame.number);
-  // An observer that takes the checksums later gets the bytes instead, unless the display needs
-  // the CRC now.
-  const bool later = checksumsLater_ && !displayWantsCrc;
-  if ((checksums_ && !later) || displayWantsCrc) {
+  if (checksums_ || (display_ != nullptr && display_->wantsCrc(frame.number))) {
     // The picture as the display got it: the pixels, then each DAC they were drawn with.
     uint32_t crc = screenCrc(frame.pixels.data());
     if (frame.rowDacs.empty()) {
@@ -213,33 +209,12 @@ void Machine::handOver(const Frame& frame) {
   }
   if (checksums_) {
     Event event{.op = "Refresh"};
-    event.with("n", static_cast<int64_t>(frame.number));
-    ChecksumBytes bytes;
-    if (later) {
-      // The row DACs lie one after another, so they are checksummed as one run of bytes.
-      static_assert(sizeof(DacRegisters) == 768);
-      bytes = screenBytes(
-          frame.pixels.data(),
-          frame.rowDacs.empty()
-              ? std::span<const uint8_t>(frame.dac)
-              : std::span<const uint8_t>(frame.rowDacs.front().data(), frame.rowDacs.size_bytes()));
-      event.checksumBytes = &bytes;
-    } else {
-      event.withHex("crc32", *given.crc);
-    }
+    event.with("n", static_cast<int64_t>(frame.number)).withHex("crc32", *given.crc);
     // At the refresh's own moment, its retrace, in both scanouts: the line comes once the picture
     // is known, after what the program did in the refresh before it was taken.
     observer_->onEvent(frame.time / kPsPerMicrosecond, event);
   }
   if (display_ != nullptr) display_->refresh(given);
-}
-
-ChecksumBytes Machine::screenBytes(const uint8_t* pixels, std::span<const uint8_t> dacs) {
-  ChecksumBytes bytes;
-  bytes.screen = pixels;
-  if (pixels == shownMemory().video()) bytes.screenVersion = memory_.videoTouches();
-  bytes.dacs = dacs;
-  return bytes;
 }
 
 uint32_t Machine::screenCrc(const uint8_t* pixels) {
@@ -271,11 +246,7 @@ uint32_t Machine::withDac(uint32_t screen, std::span<const uint8_t, 768> dac) {
 
 void Machine::emit(Event event) {
   if (observer_ == nullptr) return;
-  ChecksumBytes bytes;
-  if (event.phase && checksumsLater_) {
-    bytes = screenBytes(shownMemory().video(), vga_.dac());
-    event.checksumBytes = &bytes;
-  } else if (event.phase && checksums_) {
+  if (event.phase && checksums_) {
     event.withHex("display_crc32", screenCrc(shownMemory().video())).withHex("dac_crc32", dacCrc());
   }
   observer_->onEvent(now_ / kPsPerMicrosecond, event);

@@ -68,7 +68,6 @@ class Machine {
     observer_ = observer;
     detail_ = observer != nullptr && observer->wantsDetail();
     checksums_ = observer != nullptr && observer->wantsChecksums();
-    checksumsLater_ = checksums_ && observer->checksumsLater();
   }
 
   // Runs a program on this machine until it exits; returns its exit code (0 if it returns).
@@ -165,8 +164,6 @@ class Machine {
   // dac. With the DAC's registers as they stand it is taken afresh only when the screen or the
   // registers have changed since the last, so the refreshes of a picture that stands share one.
   [[nodiscard]] uint32_t withDac(uint32_t screen, std::span<const uint8_t, 768> dac);
-  // What a screen's checksum is of, for an observer that takes it later.
-  [[nodiscard]] ChecksumBytes screenBytes(const uint8_t* pixels, std::span<const uint8_t> dacs);
   // The memory as the machine reads it, handing out no byte to write.
   [[nodiscard]] const Memory& shownMemory() const { return memory_; }
   // Takes the picture of refresh number, which started at `at`, and hands it over: in the refresh
@@ -196,7 +193,6 @@ class Machine {
   Observer* observer_ = nullptr;
   bool detail_ = false;
   bool checksums_ = false;
-  bool checksumsLater_ = false;  // the observer takes them itself from Event::checksumBytes
   std::string console_;
 
   Picoseconds now_ = 0;
