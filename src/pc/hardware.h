@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "pc/memory.h"
+#include "pc/vga.h"
 
 namespace hw {
 
@@ -21,6 +23,8 @@ namespace hw {
 // IN and OUT: each costs one port access on the machine clock.
 [[nodiscard]] uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
+// OUTs one after another, as PortOut of each in turn.
+void PortOutRun(std::span<const pc::PortWrite> writes);
 
 // Interrupt 10h, function 00h: set the video mode.
 void VideoBiosSetMode(uint8_t mode);

@@ -102,6 +102,10 @@ class Machine {
   [[nodiscard]] uint8_t portIn(uint16_t port);
   // An OUT to a port of the adapter, charged one port access.
   void portOut(uint16_t port, uint8_t value);
+  // The OUTs of writes, one after another, as a program's loop of them makes them: the same as
+  // portOut of each in turn, the adapter's registers, the clock, and every refresh or key that
+  // falls between two of them at the same write; only the run between two events is made at once.
+  void portOutRun(std::span<const PortWrite> writes);
   // Something other than a port access happened: the next status read starts a poll afresh.
   void endPoll() { polledAt_ = kNoPoll; }
 
