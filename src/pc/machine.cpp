@@ -57,7 +57,9 @@ void Machine::chargeTransfer(uint32_t bytes, bool touchesVideo) {
   const uint64_t rate =
       touchesVideo ? config_.speed.videoBytesPerSecond : config_.speed.systemBytesPerSecond;
   // Every profile's rates are whole bytes per millisecond, which keeps the product in 64 bits.
-  const Picoseconds duration = uint64_t{bytes} * kPsPerMillisecond / (rate / 1000);
+  TransferCharge& last = lastTransfer_[touchesVideo ? 1 : 0];
+  if (last.bytes != bytes) last = {bytes, uint64_t{bytes} * kPsPerMillisecond / (rate / 1000)};
+  const Picoseconds duration = last.duration;
   if (touchesVideo) memory_.touchVideo();  // what was moved is there before the clock moves on
   if (beam_ != nullptr && touchesVideo) {
     beam_->transfer(*this, duration, bytes);
