@@ -5,6 +5,11 @@
 
 #include "pc/memory.h"
 
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define UVRA_HAVE_X86_PLATFORM 1
+#endif
+
 namespace pc {
 namespace {
 
@@ -96,8 +101,17 @@ void moveRowsSse2(uint8_t* toSegment, uint16_t to, const uint8_t* fromSegment, u
   moveRowsWith<Block16>(toSegment, to, fromSegment, from, width, rows);
 }
 
-// Chosen once, by what the processor has.
-const auto kMoveRows = __builtin_cpu_supports("avx2") ? moveRowsAvx2 : moveRowsSse2;
+// Chosen once, by what the processor has, as the C library found it at its own start: asking
+// the processor again (CPUID, which a virtual machine traps) costs a process more than the rows
+// it moves.
+bool haveAvx2() {
+#if defined(UVRA_HAVE_X86_PLATFORM)
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  return false;
+#endif
+}
+const auto kMoveRows = haveAvx2() ? moveRowsAvx2 : moveRowsSse2;
 
 #else
 
