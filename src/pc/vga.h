@@ -58,7 +58,8 @@ class Vga {
   struct WriteSide {
     uint8_t index = 0;
     uint8_t component = 0;
-    std::array<uint8_t, 3> latch{};
+    uint8_t red = 0;
+    uint8_t green = 0;
   };
   // An OUT with the write side and the store count taken from where they are given.
   void writePortWith(WriteSide& write, uint64_t& stores, uint16_t port, uint8_t value);

@@ -16,14 +16,28 @@ namespace pc {
       readComponent_ = 0;
       break;
     case kDacDataPort:
-      // The DAC keeps three written components in a latch and stores the entry after blue; it
-      // keeps the low six bits of each.
-      write.latch[write.component] = value & 0x3F;
-      if (++write.component < 3) break;
-      write.component = 0;
-      for (int c = 0; c < 3; ++c) dac_[write.index * 3 + c] = write.latch[c];
-      ++stores;
-      ++write.index;  // the adapter advances to the next entry after blue, wrapping at 256
+      // The DAC keeps red and green in a latch and stores the entry with blue; it keeps the low
+      // six bits of each.
+      switch (write.component) {
+        case 0:
+          write.red = value & 0x3F;
+          write.component = 1;
+          break;
+        case 1:
+          write.green = value & 0x3F;
+          write.component = 2;
+          break;
+        default: {
+          uint8_t* entry = dac_.data() + write.index * 3;
+          entry[0] = write.red;
+          entry[1] = write.green;
+          entry[2] = value & 0x3F;
+          write.component = 0;
+          ++stores;
+          ++write.index;  // the adapter advances to the next entry after blue, wrapping at 256
+          break;
+        }
+      }
       break;
     default:
       break;
