@@ -15,6 +15,7 @@
 #include "pc/crc32.h"
 #include "pc/machine.h"
 #include "sequence/intro.h"
+#include "video/lines.h"
 #include "video/screens.h"
 
 namespace {
@@ -92,6 +93,45 @@ void BM_PanFrameCopies(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * uvra::kScreenBytes);
 }
 BENCHMARK(BM_PanFrameCopies)->UseRealTime();
+
+// One pass of a reveal: each of the 200 rows of a picture copied to the display by CopyRow, with
+// the machine clock charged for each, as the reveals' passes do twenty thousand times a show.
+void BM_RevealRows(benchmark::State& state) {
+  PanScreens screens;
+  const uvra::Screen picture = uvra::ScreenTable.handle[2];
+  int16_t shift = 0;
+  for (auto _ : state) {
+    for (int16_t row = 0; row < 200; ++row) {
+      uvra::CopyRow(static_cast<int16_t>((row + shift) % 200), picture, row, uvra::DisplayScreen);
+    }
+    shift = static_cast<int16_t>((shift + 1) % 200);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * uvra::kScreenBytes);
+}
+BENCHMARK(BM_RevealRows)->UseRealTime();
+
+// The reveal pass's rows moved by plain memcpy between the same screens: what it costs beyond
+// them is the machine's own and the way each row is moved.
+void BM_RevealRowCopies(benchmark::State& state) {
+  PanScreens screens;
+  const uint8_t* picture = uvra::ScreenBytes(uvra::ScreenTable.handle[2]);
+  uint8_t* display = uvra::ScreenBytes(uvra::DisplayScreen);
+  size_t shift = 0;
+  size_t width = pc::kVideoWidth;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(width);  // a length the compiler cannot see, as a library call
+    for (size_t row = 0; row < pc::kVideoHeight; ++row) {
+      std::memcpy(display + row * pc::kVideoWidth,
+                  picture + (row + shift) % pc::kVideoHeight * pc::kVideoWidth, width);
+    }
+    shift = (shift + 1) % pc::kVideoHeight;
+    benchmark::DoNotOptimize(display);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * uvra::kScreenBytes);
+}
+BENCHMARK(BM_RevealRowCopies)->UseRealTime();
 
 // A refresh's indices in no order, every one of them.
 std::vector<uint8_t> scatteredIndices() {

@@ -45,6 +45,7 @@ struct Comparison {
 
 constexpr Comparison kComparisons[] = {
     {"BM_PanFrame", "BM_PanFrameCopies", Goal::RatioAtMost, 1.35},
+    {"BM_RevealRows", "BM_RevealRowCopies", Goal::None, 0},
     {"BM_DacToRgb32", "BM_WidenToRgb32", Goal::RatioAtMost, 2.0},
     {"BM_Crc32Screen", "BM_XorScreen", Goal::RateAtLeast, 10.0, kGigabytes},
     {"BM_PresentSdl/4", "", Goal::MillisecondsAtMost, 0.5},

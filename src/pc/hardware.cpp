@@ -22,6 +22,10 @@ void PortOut(uint16_t port, uint8_t value) {
   pc::currentMachine().portOut(port, value);
 }
 
+void PortOutRun(std::span<const pc::PortWrite> writes) {
+  pc::currentMachine().portOutRun(writes);
+}
+
 void VideoBiosSetMode(uint8_t mode) {
   pc::Machine& m = pc::currentMachine();
   const auto videoMode = mode == 0x13 ? pc::VideoMode::Graphics320 : pc::VideoMode::Text80x25;

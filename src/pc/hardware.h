@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "pc/block_move.h"
 #include "pc/memory.h"
+#include "pc/vga.h"
 
 namespace hw {
 
@@ -21,9 +24,17 @@ namespace hw {
 // IN and OUT: each costs one port access on the machine clock.
 [[nodiscard]] uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
+// OUTs one after another, as PortOut of each in turn.
+void PortOutRun(std::span<const pc::PortWrite> writes);
 
 // Interrupt 10h, function 00h: set the video mode.
 void VideoBiosSetMode(uint8_t mode);
+
+// A block move of rows of a screen (pc::moveRows); moves the bytes only, and charges nothing.
+inline void MoveRows(uint8_t* toSegment, uint16_t to, const uint8_t* fromSegment, uint16_t from,
+                     uint32_t width, uint32_t rows) {
+  pc::moveRows(toSegment, to, fromSegment, from, width, rows);
+}
 
 // The time taken by moving or filling bytes, at the speed of the slower memory touched.
 void ChargeTransfer(uint32_t bytes, bool touchesVideo);

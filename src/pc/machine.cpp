@@ -57,7 +57,9 @@ void Machine::chargeTransfer(uint32_t bytes, bool touchesVideo) {
   const uint64_t rate =
       touchesVideo ? config_.speed.videoBytesPerSecond : config_.speed.systemBytesPerSecond;
   // Every profile's rates are whole bytes per millisecond, which keeps the product in 64 bits.
-  const Picoseconds duration = uint64_t{bytes} * kPsPerMillisecond / (rate / 1000);
+  TransferCharge& last = lastTransfer_[touchesVideo ? 1 : 0];
+  if (last.bytes != bytes) last = {bytes, uint64_t{bytes} * kPsPerMillisecond / (rate / 1000)};
+  const Picoseconds duration = last.duration;
   if (touchesVideo) memory_.touchVideo();  // what was moved is there before the clock moves on
   if (beam_ != nullptr && touchesVideo) {
     beam_->transfer(*this, duration, bytes);
@@ -113,6 +115,33 @@ void Machine::portOut(uint16_t port, uint8_t value) {
   beforeAdapterWrite();
   vga_.writePort(port, value);
   advance(config_.speed.portAccessPs);
+}
+
+void Machine::portOutRun(std::span<const PortWrite> writes) {
+  if (beam_ != nullptr) {
+    // The beam takes its rows as the clock passes them, each with the DAC as it stands then.
+    for (const PortWrite& write : writes) portOut(write.port, write.value);
+    return;
+  }
+  endPoll();
+  const Picoseconds access = config_.speed.portAccessPs;
+  while (!writes.empty()) {
+    // The writes that end before the next event: nothing but the adapter sees them until then.
+    size_t quiet = writes.size();
+    if (nextEvent_ <= now_) {
+      quiet = 0;
+    } else if (access > 0) {
+      quiet = static_cast<size_t>(std::min<Picoseconds>(quiet, (nextEvent_ - now_ - 1) / access));
+    }
+    vga_.writePorts(writes.first(quiet));
+    now_ += access * quiet;
+    writes = writes.subspan(quiet);
+    if (writes.empty()) break;
+    // The write at whose end the event falls, served there as portOut serves it.
+    vga_.writePort(writes.front().port, writes.front().value);
+    writes = writes.subspan(1);
+    advance(access);
+  }
 }
 
 void Machine::idle() {

@@ -1,6 +1,7 @@
 // The emulated PC: memory, VGA, keyboard, run time, and the machine clock that drives them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,6 +103,10 @@ class Machine {
   [[nodiscard]] uint8_t portIn(uint16_t port);
   // An OUT to a port of the adapter, charged one port access.
   void portOut(uint16_t port, uint8_t value);
+  // The OUTs of writes, one after another, as a program's loop of them makes them: the same as
+  // portOut of each in turn, the adapter's registers, the clock, and every refresh or key that
+  // falls between two of them at the same write; only the run between two events is made at once.
+  void portOutRun(std::span<const PortWrite> writes);
   // Something other than a port access happened: the next status read starts a poll afresh.
   void endPoll() { polledAt_ = kNoPoll; }
 
@@ -181,6 +186,14 @@ class Machine {
   // A read of one byte, as a program reading a byte at a time makes hundreds of: its charge
   // worked out once, not divided out each time.
   Picoseconds diskByteReadPs_ = diskReadPs(1);
+  // The last transfer's charge on each bus (system memory, video memory), for the next of the
+  // same length: a reveal moves a 320-byte row twenty thousand times a show, and working a charge
+  // out takes a 64-bit division.
+  struct TransferCharge {
+    uint32_t bytes = 0;
+    Picoseconds duration = 0;
+  };
+  std::array<TransferCharge, 2> lastTransfer_{};
   Memory memory_;
   Vga vga_;
   Keyboard keyboard_;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "pc/display_timing.h"
 #include "pc/memory.h"
@@ -22,6 +23,12 @@ inline constexpr uint8_t kRetraceBit = 0x08;  // bit 3 of input status register 
 
 using DacRegisters = std::array<uint8_t, 768>;  // 256 entries of red, green, blue, 6 bits each
 
+// One OUT of a run of them to the adapter's ports.
+struct PortWrite {
+  uint16_t port = 0;
+  uint8_t value = 0;
+};
+
 class Vga {
  public:
   Vga();
@@ -32,6 +39,8 @@ class Vga {
 
   // An OUT to one of the DAC's ports; other ports are not decoded.
   void writePort(uint16_t port, uint8_t value);
+  // The OUTs of writes, one after another, as writePort of each in turn.
+  void writePorts(std::span<const PortWrite> writes);
   // An IN from one of the adapter's ports; timeInRefresh is how far the current refresh has run.
   [[nodiscard]] uint8_t readPort(uint16_t port, Picoseconds timeInRefresh);
 
@@ -44,15 +53,22 @@ class Vga {
   [[nodiscard]] static uint8_t readInputStatus1(Picoseconds timeInRefresh);
 
  private:
-  void writeDacData(uint8_t value);
+  // The DAC's write side: the entry the next data write goes to, which of red, green, blue it
+  // fills, and the components written so far.
+  struct WriteSide {
+    uint8_t index = 0;
+    uint8_t component = 0;
+    uint8_t red = 0;
+    uint8_t green = 0;
+  };
+  // An OUT with the write side and the store count taken from where they are given.
+  void writePortWith(WriteSide& write, uint64_t& stores, uint16_t port, uint8_t value);
   [[nodiscard]] uint8_t readDacData();
 
   VideoMode mode_ = VideoMode::Text80x25;
   DacRegisters dac_{};
   uint64_t dacStores_ = 0;
-  uint8_t writeIndex_ = 0;
-  uint8_t writeComponent_ = 0;  // which of red, green, blue the next data write fills
-  std::array<uint8_t, 3> writeLatch_{};
+  WriteSide write_;
   uint8_t readIndex_ = 0;
   uint8_t readComponent_ = 0;
 };

@@ -93,8 +93,8 @@ void Vga::setMode(VideoMode mode, Memory& memory) {
   }
   dac_ = defaultVgaPalette();
   ++dacStores_;
-  writeIndex_ = readIndex_ = 0;
-  writeComponent_ = readComponent_ = 0;
+  write_.index = write_.component = 0;
+  readIndex_ = readComponent_ = 0;
 }
 
 }  // namespace pc

@@ -1,5 +1,7 @@
 #include "video/adapter.h"
 
+#include <array>
+
 #include "pc/hardware.h"
 #include "pc/runtime.h"
 #include "pc/vga.h"
@@ -58,12 +60,13 @@ void SetColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
 
 void SetPalette(const Palette& palette) {
   tracePalette("SetPalette", palette);
-  for (int k = 0; k < 256; ++k) {
-    hw::PortOut(pc::kDacWriteIndexPort, static_cast<uint8_t>(k));
-    hw::PortOut(pc::kDacDataPort, palette[3 * k]);
-    hw::PortOut(pc::kDacDataPort, palette[3 * k + 1]);
-    hw::PortOut(pc::kDacDataPort, palette[3 * k + 2]);
+  // Each entry's index, then its three components; the machine makes the 1,024 OUTs as one run.
+  std::array<pc::PortWrite, 4 * 256> writes;
+  for (size_t k = 0; k < 256; ++k) {
+    writes[4 * k] = {pc::kDacWriteIndexPort, static_cast<uint8_t>(k)};
+    for (size_t c = 0; c < 3; ++c) writes[4 * k + 1 + c] = {pc::kDacDataPort, palette[3 * k + c]};
   }
+  hw::PortOutRun(writes);
 }
 
 void GetPalette(Palette& palette) {

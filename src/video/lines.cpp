@@ -75,8 +75,8 @@ void FillColumn(int16_t column, Screen screen, uint8_t colour) {
 
 void CopyRow(int16_t sourceRow, Screen source, int16_t destinationRow, Screen destination) {
   TraceDrawing("CopyRow", {{"from", sourceRow}, {"to", destinationRow}});
-  std::memcpy(ScreenBytes(destination) + offsetOf(0, destinationRow),
-              ScreenBytes(source) + offsetOf(0, sourceRow), kScreenWidth);
+  hw::MoveRows(ScreenBytes(destination), offsetOf(0, destinationRow), ScreenBytes(source),
+               offsetOf(0, sourceRow), kScreenWidth, 1);
   hw::ChargeTransfer(kScreenWidth, touchesVideo(source, destination));
 }
 
