@@ -6,7 +6,11 @@
 #include "pc/memory.h"
 
 #if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// The C library's header is C: its inline functions return _Bool, which C++ compilers other than
+// GCC do not know.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #define UVRA_HAVE_X86_PLATFORM 1
 #endif
 
@@ -31,20 +35,20 @@ using Block32 = uint8_t __attribute__((vector_size(32)));
 
 // n bytes, at least one Block's, from a place that does not overlap to:
 // Blocks from the start, then one ending at the row's end, which may store again bytes already
-// stored, with the same values. The empty asm takes each Block through a register in plain sight,
-// so that the compiler cannot see the loop as a memcpy and call the library for it.
+// stored, with the same values. The empty asm makes each next Block's place one the compiler
+// cannot work out ahead, so that it cannot see the loop as a memcpy and call the library for it.
 template <typename Block>
 [[gnu::always_inline]] inline void moveBlocks(uint8_t* to, const uint8_t* from, size_t n) {
   constexpr size_t kBytes = sizeof(Block);
   Block block;
   size_t at = 0;
-  for (; at + kBytes < n; at += kBytes) {
+  while (at + kBytes < n) {
     std::memcpy(&block, from + at, kBytes);
-    asm("" : "+x"(block));
     std::memcpy(to + at, &block, kBytes);
+    at += kBytes;
+    asm("" : "+r"(at));
   }
   std::memcpy(&block, from + n - kBytes, kBytes);
-  asm("" : "+x"(block));
   std::memcpy(to + n - kBytes, &block, kBytes);
 }
 
